@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+struct PeakCandidate
+{
+    float freq;
+    float weight;
+};
+
+// Everything the analyzer thread owns: the 2048-sample history fed from the
+// ring, and the per-bin spectra and confidence scores that persist from frame
+// to frame for the life of the processor.
+struct AnalyzerState
+{
+    static constexpr int FFT_ORDER = 11;
+    static constexpr int FRAME_SIZE = 1 << FFT_ORDER; // 2048
+    static constexpr int HOP_SIZE = 512;
+    static constexpr int NUM_BINS = FRAME_SIZE / 2; // 1024
+    static constexpr int NUM_PUBLISHED = 4;
+    static constexpr double SEARCH_LOW_HZ = 1500.0;
+    static constexpr double SEARCH_HIGH_HZ = 12000.0;
+
+    AnalyzerState();
+
+    // Appends one sample to the history; every HOP_SIZE samples it marks a frame.
+    void pushSample (float sample) noexcept;
+
+    // Windows and transforms the newest FRAME_SIZE samples, updates the scores
+    // and publishes the frequencies of the four strongest learned peaks (or -1).
+    void analyseFrame (double sampleRate, std::atomic<float>* published) noexcept;
+
+    juce::dsp::FFT fft { FFT_ORDER };
+    juce::dsp::WindowingFunction<float> window { (size_t) FRAME_SIZE, juce::dsp::WindowingFunction<float>::hann, true };
+
+    std::vector<float> history;
+    int historyWritePos = 0;
+    int hopCounter = 0;
+    bool frameReady = false;
+
+    std::vector<float> fftData;
+    std::vector<float> magnitudeDb;
+    std::vector<float> previousPhase;
+    std::vector<float> phaseAdvanceCos;
+    std::vector<float> phaseAdvanceSin;
+    std::vector<float> peakScore;
+
+    // Per-frame candidate list, sized once so the analyzer never allocates.
+    std::vector<PeakCandidate> candidates;
+};

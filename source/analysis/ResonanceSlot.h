@@ -1,0 +1,72 @@
+#pragma once
+
+#include "dsp/NotchSection.h"
+
+#include <array>
+#include <atomic>
+
+enum class SlotState : int
+{
+    Free = 0,
+    Candidate = 1,
+    Locked = 2
+};
+
+enum class SuppressorPass
+{
+    Pre,
+    Post
+};
+
+// One learned resonance. state, freq and gain are also read by the state
+// save on the message thread, so they are relaxed atomics; everything else
+// belongs to the audio thread.
+struct ResonanceSlot
+{
+    std::atomic<SlotState> state { SlotState::Free };
+    std::atomic<float> freq { 2000.0f };
+    std::atomic<float> gain { 1.0f }; // 1 = transparent, lower values cut
+    int hitCount = 0;
+    float designedFreq = -1.0f;
+    NotchSection preSection[2];
+    NotchSection postSection[2];
+
+    SlotState getState() const noexcept { return state.load (std::memory_order_relaxed); }
+    void setState (SlotState s) noexcept { state.store (s, std::memory_order_relaxed); }
+    float getFreq() const noexcept { return freq.load (std::memory_order_relaxed); }
+    void setFreq (float f) noexcept { freq.store (f, std::memory_order_relaxed); }
+    float getGain() const noexcept { return gain.load (std::memory_order_relaxed); }
+    void setGain (float g) noexcept { gain.store (g, std::memory_order_relaxed); }
+
+    NotchSection* sections (SuppressorPass pass) noexcept { return pass == SuppressorPass::Pre ? preSection : postSection; }
+};
+
+using ResonanceSlots = std::array<ResonanceSlot, 4>;
+
+namespace SlotTracking
+{
+// Candidates closer than this to a busy slot confirm it instead of claiming a new one.
+inline constexpr float MATCH_DISTANCE_HZ = 60.0f;
+inline constexpr int HITS_TO_LOCK = 4;
+
+// A consumed Learn request: every slot is Free again with no cut.
+void clearForLearning (ResonanceSlots& slots) noexcept;
+
+// Prepare: section memories cleared, slots Free, notches to be redesigned; freq kept.
+void resetForPrepare (ResonanceSlots& slots) noexcept;
+
+// One chunk of learning: match, claim and decay with the published candidates
+// (entries not above 0 are ignored).
+void trackCandidates (ResonanceSlots& slots, const float (&candidates)[4]) noexcept;
+
+// Outside the learning window unconfirmed candidates are dropped.
+void dropCandidates (ResonanceSlots& slots) noexcept;
+
+// Gain smoothing toward the depth gain (Locked) or 1 (otherwise), once per chunk.
+void smoothGain (ResonanceSlot& slot, float depthGain) noexcept;
+
+// Redesigns the four sections when the usable frequency moved by more than 0.5 Hz.
+void designNotch (ResonanceSlot& slot, double sampleRate) noexcept;
+
+int countLocked (const ResonanceSlots& slots) noexcept;
+} // namespace SlotTracking

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cmath>
+
+// Peaking bell built on a topology-preserving state-variable filter: the
+// normalised band-pass (2 R bp) is added back scaled by (A - 1), so the
+// centre frequency leaves as A x input and far-away frequencies pass as is.
+struct BandFilter
+{
+    float sampleRate = 44100.0f;
+    float g = 0.0f; // tan (w T / 2)
+    float R = 0.5f; // damping, 1 / (2 Q)
+    float A = 1.0f; // linear gain at the centre
+    float s1 = 0.0f;
+    float s2 = 0.0f;
+
+    void setSampleRate (float newSampleRate) noexcept
+    {
+        sampleRate = newSampleRate;
+        s1 = s2 = 0.0f;
+    }
+
+    // angularHz is 2 pi f (rad/s); gainDb has no floor.
+    void setBell (float angularHz, float damping, float gainDb) noexcept
+    {
+        const float T = 1.0f / sampleRate;
+        A = std::pow (10.0f, gainDb / 20.0f);
+        g = 0.5f * (2.0f / T) * std::tan (0.5f * angularHz * T) * T;
+        R = damping;
+    }
+
+    float processSample (float x) noexcept
+    {
+        const float twoR = 2.0f * R;
+        const float hp = (x - (twoR + g) * s1 - s2) / (1.0f + twoR * g + g * g);
+        const float bp = g * hp + s1;
+        const float lp = g * bp + s2;
+        s1 = g * hp + bp;
+        s2 = g * bp + lp;
+        return x + (A - 1.0f) * twoR * bp;
+    }
+};

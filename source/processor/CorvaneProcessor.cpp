@@ -1,0 +1,153 @@
+#include "processor/CorvaneProcessor.h"
+
+#include "editor/CorvaneEditor.h"
+
+#include <cmath>
+
+CorvaneProcessor::CorvaneProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      Thread ("AnalyzerThread"),
+      parameters (*this, nullptr, "Parameters", createParameterLayout())
+{
+    for (auto& candidate : peakCandidates)
+        candidate.store (-1.0f);
+    for (int i = 0; i < 4; ++i)
+    {
+        restoredSlotLocked[(size_t) i].store (false);
+        restoredSlotFreq[(size_t) i].store (0.0f);
+        restoredSlotGain[(size_t) i].store (0.0f);
+    }
+}
+
+CorvaneProcessor::~CorvaneProcessor()
+{
+    // The analyzer reads members; it must be gone before any of them is.
+    stopAnalyzer();
+}
+
+void CorvaneProcessor::stopAnalyzer()
+{
+    stopThread (STOP_TIMEOUT_MS);
+}
+
+const juce::String CorvaneProcessor::getName() const { return "OZO Vantrel Guitar"; }
+double CorvaneProcessor::getTailLengthSeconds() const { return 0.0; }
+bool CorvaneProcessor::acceptsMidi() const { return false; }
+bool CorvaneProcessor::producesMidi() const { return false; }
+bool CorvaneProcessor::hasEditor() const { return true; }
+juce::AudioProcessorEditor* CorvaneProcessor::createEditor() { return new CorvaneEditor (*this); }
+
+// One program. VST3 hosts get a program list from the wrapper whenever there is
+// at least one program, and validators reject an unnamed entry in it.
+int CorvaneProcessor::getNumPrograms() { return 1; }
+int CorvaneProcessor::getCurrentProgram() { return 0; }
+void CorvaneProcessor::setCurrentProgram (int) {}
+const juce::String CorvaneProcessor::getProgramName (int index) { return index == 0 ? "Default" : juce::String(); }
+void CorvaneProcessor::changeProgramName (int, const juce::String&) {}
+
+bool CorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+void CorvaneProcessor::prepareToPlay (double sr, int maxBlock)
+{
+    sampleRate.store (sr);
+    inputMeter.prepare (sr);
+    outputMeter.prepare (sr);
+
+    const juce::dsp::ProcessSpec spec { sr, (juce::uint32) juce::jmax (maxBlock, 0), (juce::uint32) getTotalNumOutputChannels() };
+    inputGain.prepare (spec);
+    outputGain.prepare (spec);
+
+    SlotTracking::resetForPrepare (resonanceSlots);
+
+    const int numInputs = getTotalNumInputChannels();
+    if (dryBuffer.getNumChannels() != numInputs || dryBuffer.getNumSamples() != maxBlock)
+        dryBuffer.setSize (numInputs, maxBlock, false, false, false);
+
+    preparedBlockSize = maxBlock;
+    learningActive.exchange (false);
+    learnCountdownSamples = 0;
+
+    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
+        (size_t) numInputs, (size_t) OVERSAMPLING_STAGES,
+        juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
+    oversampler->initProcessing ((size_t) juce::jmax (maxBlock, 0));
+    oversampler->reset();
+
+    // 59.5 samples for the two maximum-quality half-band stages: reported as 60.
+    // setLatencySamples tells the host only when the figure changes.
+    setLatencySamples ((int) std::lround (oversampler->getLatencyInSamples()));
+
+    for (auto& db : lastEqDb)
+        db = 1e9f;
+
+    prepareToneStage (sr, spec);
+
+    startThread (juce::Thread::Priority::normal);
+}
+
+void CorvaneProcessor::releaseResources()
+{
+    stopAnalyzer();
+}
+
+void CorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int numSamples = buffer.getNumSamples();
+    const int maxChunk = preparedBlockSize;
+
+    if (maxChunk <= 0 || numSamples <= maxChunk)
+    {
+        processChunk (buffer);
+        return;
+    }
+
+    // Longer host blocks are cut into chunks that refer to the host's memory.
+    for (int start = 0; start < numSamples; start += maxChunk)
+    {
+        const int length = juce::jmin (maxChunk, numSamples - start);
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        processChunk (chunk);
+    }
+}
+
+void CorvaneProcessor::run()
+{
+    float hop[AnalyzerState::HOP_SIZE];
+
+    while (! threadShouldExit())
+    {
+        if (analysisRing.available() < AnalyzerState::HOP_SIZE)
+        {
+            analysisReady.wait (ANALYZER_WAIT_MS);
+            continue;
+        }
+
+        const int taken = analysisRing.read (hop, AnalyzerState::HOP_SIZE);
+        for (int i = 0; i < taken; ++i)
+            analyzerState.pushSample (hop[i]);
+
+        if (analyzerState.frameReady)
+        {
+            analyzerState.frameReady = false;
+            analyseFrame();
+        }
+    }
+}
+
+void CorvaneProcessor::analyseFrame()
+{
+    analyzerState.analyseFrame (sampleRate.load (std::memory_order_relaxed), peakCandidates.data());
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new CorvaneProcessor();
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "analysis/AnalysisRingBuffer.h"
+#include "analysis/PeakDetector.h"
+#include "analysis/ResonanceSlot.h"
+#include "dsp/BandFilter.h"
+#include "dsp/LevelMeter.h"
+#include "dsp/TubeStage.h"
+#include "processor/Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+// The plug-in's processor. It is also the analyzer thread: the thread base's
+// run() drains the analysis ring and learns resonances in the background.
+//
+// Members are public on purpose: the editor polls the meters and learning
+// flags directly, and the tests inspect the engine the same way.
+class CorvaneProcessor : public juce::AudioProcessor,
+                         public juce::Thread
+{
+public:
+    CorvaneProcessor();
+    ~CorvaneProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void run() override;
+
+    // The signal chain for one chunk of at most preparedBlockSize samples.
+    // Virtual only so that tests can watch how host blocks are cut.
+    virtual void processChunk (juce::AudioBuffer<float>& buffer);
+
+    void advanceLearningWindow (int numSamples);
+    void updateResonanceSlots (float depthDb);
+    void feedAnalyzer (const juce::AudioBuffer<float>& chunk);
+    void analyseFrame();
+    void runSuppressorPass (juce::AudioBuffer<float>& buffer, SuppressorPass pass);
+
+    static constexpr float DELTA_GAIN = 2.8183829f;          // +9 dB
+    static constexpr float ANALYSIS_FEED_GAIN = 1.995262f;   // +6 dB
+    static constexpr float DELTA_DEPTH_DB = -24.0f;
+    static constexpr double LEARN_WINDOW_SECONDS = 3.0;
+    static constexpr int STOP_TIMEOUT_MS = 4000;
+    static constexpr int ANALYZER_WAIT_MS = 50;
+    static constexpr int OVERSAMPLING_STAGES = 2; // 2 x 2 = 4 times the host rate
+
+    // ---- learning flags (message thread <-> audio thread)
+    std::atomic<bool> learnRequested { false };
+    std::atomic<bool> learningActive { false };
+    std::atomic<bool> allSlotsLocked { false };
+
+    juce::AudioProcessorValueTreeState parameters;
+
+    // ---- gains and meters
+    juce::dsp::Gain<float> inputGain;
+    juce::dsp::Gain<float> outputGain;
+    LevelMeter inputMeter;
+    LevelMeter outputMeter;
+
+    // ---- learned resonances and the restore hand-off from setStateInformation
+    ResonanceSlots resonanceSlots;
+    std::atomic<bool> slotRestorePending { false };
+    std::array<std::atomic<bool>, 4> restoredSlotLocked {};
+    std::array<std::atomic<float>, 4> restoredSlotFreq {};
+    std::array<std::atomic<float>, 4> restoredSlotGain {};
+
+    juce::AudioBuffer<float> dryBuffer;
+    std::atomic<double> sampleRate { 44100.0 };
+    int learnCountdownSamples = 0;
+
+    // ---- analysis
+    AnalyzerState analyzerState;
+    std::array<std::atomic<float>, 4> peakCandidates {};
+    AnalysisRingBuffer analysisRing;
+    juce::WaitableEvent analysisReady { false };
+
+    int preparedBlockSize = 0;
+
+    // ---- tone stage
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    BandFilter eqLowBand[2], eqMidBand[2], eqHighBand[2], eqHighCompBand[2];
+    BandFilter fixedBell[2];
+    float lastEqDb[4] = { 1e9f, 1e9f, 1e9f, 1e9f };
+    juce::dsp::StateVariableTPTFilter<float> highPassSvf[2];
+    juce::dsp::StateVariableTPTFilter<float> lowPassSvf[2];
+    juce::dsp::IIR::Filter<float> highPassFirstOrder[2];
+    TubeStage tube;
+
+private:
+    // Per-chunk EQ settings in dB, after the knob-to-gain mapping.
+    struct EqSettings
+    {
+        float low, mid, high, highComp;
+        bool isFlat() const noexcept;
+    };
+
+    void stopAnalyzer();
+    void prepareToneStage (double sr, const juce::dsp::ProcessSpec& spec);
+    void runFixedBell (juce::AudioBuffer<float>& buffer, int numChannels);
+    void updateEqCoefficients (const EqSettings& eq, int numChannels);
+    void runOversampledSection (juce::AudioBuffer<float>& buffer, const EqSettings& eq);
+    void runSwitches (juce::AudioBuffer<float>& buffer, int numChannels, int hpfIndex, int lpfIndex);
+
+    ParameterPointers params { parameters };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneProcessor)
+};

@@ -1,0 +1,144 @@
+#include "processor/CorvaneProcessor.h"
+
+#include "dsp/Decibels.h"
+
+namespace
+{
+inline bool isOn (const std::atomic<float>* value) noexcept
+{
+    return value->load (std::memory_order_relaxed) > 0.5f;
+}
+
+inline float rawValue (const std::atomic<float>* value) noexcept
+{
+    return value->load (std::memory_order_relaxed);
+}
+
+// Knob -10..+10 to bell gain -9..+9 dB.
+inline float eqKnobToDb (float raw) noexcept
+{
+    return ((raw + 10.0f) * 18.0f / 20.0f) - 9.0f;
+}
+
+// Knob -10..0 to suppression depth -30..0 dB.
+inline float depthKnobToDb (float raw) noexcept
+{
+    return ((raw + 10.0f) * 30.0f / 10.0f) - 30.0f;
+}
+
+void applyGain (juce::dsp::Gain<float>& stage, float gainDb, juce::AudioBuffer<float>& buffer)
+{
+    stage.setGainLinear (decibelsToGain (gainDb));
+    juce::dsp::AudioBlock<float> block (buffer);
+    stage.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+} // namespace
+
+void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
+{
+    const juce::ScopedNoDenormals noDenormals; // FTZ and DAZ for the whole chunk, restored on return
+
+    const int numInputs = getTotalNumInputChannels();
+    const int numOutputs = getTotalNumOutputChannels();
+    const int numSamples = buffer.getNumSamples();
+
+    for (int ch = numInputs; ch < numOutputs && ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    if (isOn (params.bypass))
+        return;
+
+    const int numChannels = juce::jmin (numInputs, buffer.getNumChannels());
+
+    advanceLearningWindow (numSamples);
+
+    applyGain (inputGain, rawValue (params.inGain), buffer);
+    inputMeter.process (buffer);
+
+    dryBuffer.makeCopyOf (buffer, true);
+    feedAnalyzer (buffer);
+
+    const bool delta = isOn (params.delta);
+    const float depthDb = delta ? DELTA_DEPTH_DB : depthKnobToDb (rawValue (params.depth));
+    updateResonanceSlots (depthDb);
+
+    const bool post = isOn (params.prePost);
+    runSuppressorPass (buffer, SuppressorPass::Pre);
+
+    if (delta)
+    {
+        // Only what the suppressor removed, 9 dB louder.
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* out = buffer.getWritePointer (ch);
+            const float* dry = dryBuffer.getReadPointer (ch);
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = DELTA_GAIN * (dry[i] - out[i]);
+        }
+    }
+    else
+    {
+        EqSettings eq {};
+        eq.low = eqKnobToDb (rawValue (params.eqLow));
+        eq.mid = eqKnobToDb (rawValue (params.eqMid));
+        eq.high = eqKnobToDb (rawValue (params.eqHigh));
+        // A boosted top end pulls 3 kHz down by half as much, so the pick
+        // attack brightens without getting harsher.
+        eq.highComp = eq.high > 0.0f ? -0.5f * eq.high : 0.0f;
+        const int hpfIndex = (int) rawValue (params.hpfState);
+        const int lpfIndex = (int) rawValue (params.lpfState);
+        tube.setAmount (rawValue (params.tubo));
+
+        runFixedBell (buffer, numChannels);
+
+        if (! (eq.isFlat() && ! tube.isOn()))
+            runOversampledSection (buffer, eq);
+
+        runSwitches (buffer, numChannels, hpfIndex, lpfIndex);
+
+        if (post)
+            runSuppressorPass (buffer, SuppressorPass::Post);
+    }
+
+    applyGain (outputGain, rawValue (params.outGain), buffer);
+    outputMeter.process (buffer);
+}
+
+void CorvaneProcessor::feedAnalyzer (const juce::AudioBuffer<float>& chunk)
+{
+    if (chunk.getNumChannels() == 0)
+        return;
+
+    if (analysisRing.write (chunk.getReadPointer (0), chunk.getNumSamples(), ANALYSIS_FEED_GAIN) > 0)
+        analysisReady.signal();
+}
+
+void CorvaneProcessor::runSuppressorPass (juce::AudioBuffer<float>& buffer, SuppressorPass pass)
+{
+    const int numChannels = juce::jmin (buffer.getNumChannels(), 2);
+    const int numSamples = buffer.getNumSamples();
+
+    float gains[4];
+    for (size_t k = 0; k < 4; ++k)
+        gains[k] = resonanceSlots[k].getGain();
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        NotchSection* sections[4];
+        for (size_t k = 0; k < 4; ++k)
+            sections[k] = &resonanceSlots[k].sections (pass)[ch];
+
+        float* data = buffer.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float x = data[i];
+            for (int k = 0; k < 4; ++k)
+            {
+                const float y = sections[k]->processSample (x);
+                const float d = 1.0f - gains[k];
+                x = (1.0f - d) * x + d * y;
+            }
+            data[i] = x;
+        }
+    }
+}

@@ -1,0 +1,89 @@
+#include "processor/CorvaneProcessor.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace
+{
+const juce::Identifier LEARNED_TAG { "LearnedResonances" };
+const char* const SLOT_TAG = "Slot";
+
+// The slot number is read the way C's string-to-integer functions read it:
+// leading blanks and a sign accepted, digits up to the first non-digit, 0 when
+// there are none. " 2", "2x" and "2.9" all address slot 2.
+long parseSlotIndex (const juce::String& text)
+{
+    const auto utf8 = text.toStdString();
+    return std::strtol (utf8.c_str(), nullptr, 10);
+}
+
+const juce::XmlElement* lastLearnedResonances (const juce::XmlElement& root)
+{
+    const juce::XmlElement* last = nullptr;
+    for (auto* child : root.getChildIterator())
+        if (child->hasTagName (LEARNED_TAG.toString()))
+            last = child;
+    return last;
+}
+} // namespace
+
+void CorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto tree = parameters.copyState();
+    auto xml = tree.createXml();
+    if (xml == nullptr)
+        return;
+
+    auto* learned = xml->createNewChildElement (LEARNED_TAG.toString());
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& slot = resonanceSlots[(size_t) i];
+        auto* element = learned->createNewChildElement (SLOT_TAG);
+        element->setAttribute ("index", i);
+        element->setAttribute ("locked", slot.getState() == SlotState::Locked ? 1 : 0);
+        element->setAttribute ("freq", (double) slot.getFreq());
+        element->setAttribute ("gain", (double) slot.getGain());
+    }
+
+    copyXmlToBinary (*xml, destData);
+}
+
+void CorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    if (xml->hasTagName (parameters.state.getType().toString()))
+    {
+        juce::XmlElement withoutSlots (*xml);
+        while (auto* learned = withoutSlots.getChildByName (LEARNED_TAG.toString()))
+            withoutSlots.removeChildElement (learned, true);
+        parameters.replaceState (juce::ValueTree::fromXml (withoutSlots));
+    }
+
+    const auto* learned = lastLearnedResonances (*xml);
+    if (learned == nullptr)
+        return;
+
+    for (auto* element : learned->getChildIterator())
+    {
+        if (! element->hasTagName (SLOT_TAG) || ! element->hasAttribute ("index"))
+            continue;
+
+        const long index = parseSlotIndex (element->getStringAttribute ("index"));
+        if (index < 0 || index > 3)
+            continue;
+
+        const auto i = (size_t) index;
+        restoredSlotLocked[i].store (element->getBoolAttribute ("locked", false), std::memory_order_relaxed);
+        restoredSlotFreq[i].store ((float) element->getDoubleAttribute ("freq", 2000.0), std::memory_order_relaxed);
+        restoredSlotGain[i].store ((float) element->getDoubleAttribute ("gain", 1.0), std::memory_order_relaxed);
+    }
+
+    // Published last: the audio thread takes the arrays once it sees the flag.
+    slotRestorePending.store (true);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "processor/CorvaneProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ozo::test
+{
+constexpr double twoPi = 6.283185307179586;
+
+inline void setParam (CorvaneProcessor& p, const char* id, float plainValue)
+{
+    auto* param = p.parameters.getParameter (id);
+    ASSERT_NE (param, nullptr) << id;
+    param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
+}
+
+inline std::unique_ptr<CorvaneProcessor> makeProcessor (double sampleRate, int blockSize, int channels = 2)
+{
+    auto p = std::make_unique<CorvaneProcessor>();
+    if (channels == 1)
+    {
+        juce::AudioProcessor::BusesLayout mono;
+        mono.inputBuses.add (juce::AudioChannelSet::mono());
+        mono.outputBuses.add (juce::AudioChannelSet::mono());
+        EXPECT_TRUE (p->setBusesLayout (mono));
+    }
+    p->prepareToPlay (sampleRate, blockSize);
+    return p;
+}
+
+// Runs a mono signal through the processor on every channel, in host blocks,
+// and returns channel 0 of the output.
+inline std::vector<float> run (CorvaneProcessor& p, const std::vector<float>& input, int blockSize)
+{
+    const int channels = p.getTotalNumOutputChannels();
+    std::vector<float> out (input.size());
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    juce::MidiBuffer midi;
+    for (size_t start = 0; start < input.size(); start += (size_t) blockSize)
+    {
+        const int n = (int) std::min ((size_t) blockSize, input.size() - start);
+        buffer.setSize (channels, n, false, false, true);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < n; ++i)
+                buffer.setSample (ch, i, input[start + (size_t) i]);
+        p.processBlock (buffer, midi);
+        for (int i = 0; i < n; ++i)
+            out[start + (size_t) i] = buffer.getSample (0, i);
+    }
+    return out;
+}
+
+inline std::vector<float> sine (double freq, double sampleRate, size_t length, float amplitude = 0.25f)
+{
+    std::vector<float> s (length);
+    for (size_t i = 0; i < length; ++i)
+        s[i] = amplitude * (float) std::sin (twoPi * freq * (double) i / sampleRate);
+    return s;
+}
+
+inline std::vector<float> whiteNoise (size_t length, float amplitude, juce::int64 seed = 1234)
+{
+    juce::Random random (seed);
+    std::vector<float> s (length);
+    for (auto& x : s)
+        x = amplitude * (2.0f * random.nextFloat() - 1.0f);
+    return s;
+}
+
+// Amplitude of the component at freq over [from, from + length), by quadrature
+// correlation: harmonics and other tones do not count.
+inline double amplitudeAt (const std::vector<float>& x, double freq, double sampleRate, size_t from, size_t length)
+{
+    double re = 0.0, im = 0.0;
+    for (size_t i = from; i < from + length; ++i)
+    {
+        const double phase = twoPi * freq * (double) i / sampleRate;
+        re += x[i] * std::cos (phase);
+        im += x[i] * std::sin (phase);
+    }
+    return 2.0 * std::sqrt (re * re + im * im) / (double) length;
+}
+
+// Settled gain in dB of a sine through the processor: one second to settle,
+// then measured over a whole number of cycles' worth of samples.
+inline double settledGainDb (CorvaneProcessor& p, double freq, double sampleRate, int blockSize = 512, float amplitude = 0.25f)
+{
+    const size_t settle = (size_t) sampleRate;
+    const size_t measure = (size_t) (sampleRate / 2);
+    const auto in = sine (freq, sampleRate, settle + measure, amplitude);
+    const auto out = run (p, in, blockSize);
+    return 20.0 * std::log10 (amplitudeAt (out, freq, sampleRate, settle, measure) / amplitude);
+}
+
+inline double rms (const std::vector<float>& x, size_t from, size_t length)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < from + length; ++i)
+        sum += (double) x[i] * x[i];
+    return std::sqrt (sum / (double) length);
+}
+} // namespace ozo::test

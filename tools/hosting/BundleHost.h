@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// Loads a VST3 bundle the way a DAW does, through JUCE's VST3PluginFormat.
+namespace BundleHost
+{
+// Describes every class the bundle's factory offers; empty when it cannot be read.
+juce::OwnedArray<juce::PluginDescription> describe (const juce::String& bundlePath);
+
+// Creates an instance of the bundle's first class, or nullptr with errorMessage set.
+std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& bundlePath,
+                                                 double sampleRate,
+                                                 int blockSize,
+                                                 juce::String& errorMessage);
+
+// Lets queued host notifications (latency changes, parameter updates) arrive.
+void pumpMessages (int milliseconds = 20);
+} // namespace BundleHost
