@@ -27,6 +27,14 @@ AnalyzerState::AnalyzerState()
 {
 }
 
+std::pair<int, int> AnalyzerState::searchBins (double sr) noexcept
+{
+    // Bins 0-1 and the last two never count: a peak needs both neighbours.
+    const int low = std::max (2, (int) (SEARCH_LOW_HZ / sr * FRAME_SIZE));
+    const int high = std::min (NUM_BINS - 3, (int) (SEARCH_HIGH_HZ / sr * FRAME_SIZE));
+    return { low, high };
+}
+
 void AnalyzerState::pushSample (float sample) noexcept
 {
     history[(size_t) historyWritePos] = sample;
@@ -47,8 +55,7 @@ void AnalyzerState::analyseFrame (double sr, std::atomic<float>* published) noex
     window.multiplyWithWindowingTable (fftData.data(), (size_t) FRAME_SIZE);
     fft.performRealOnlyForwardTransform (fftData.data(), false);
 
-    const int lowBin = std::max (2, (int) (SEARCH_LOW_HZ / sr * FRAME_SIZE));
-    const int highBin = std::min (NUM_BINS - 3, (int) (SEARCH_HIGH_HZ / sr * FRAME_SIZE));
+    const auto [lowBin, highBin] = searchBins (sr);
 
     const int updateFrom = std::max (0, lowBin - UPDATE_MARGIN);
     const int updateTo = std::min (NUM_BINS - 1, highBin + UPDATE_MARGIN);

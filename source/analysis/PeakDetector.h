@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <utility>
 #include <vector>
 
 struct PeakCandidate
@@ -26,6 +27,9 @@ struct AnalyzerState
     static constexpr double SEARCH_HIGH_HZ = 12000.0;
 
     AnalyzerState();
+
+    // First and last bin searched for peaks at this sample rate.
+    static std::pair<int, int> searchBins (double sampleRate) noexcept;
 
     // Appends one sample to the history; every HOP_SIZE samples it marks a frame.
     void pushSample (float sample) noexcept;

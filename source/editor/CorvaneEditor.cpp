@@ -1,11 +1,16 @@
 #include "editor/CorvaneEditor.h"
 
+#include "editor/PanelLayout.h"
 #include "processor/CorvaneProcessor.h"
 
 CorvaneEditor::CorvaneEditor (CorvaneProcessor& p)
-    : AudioProcessorEditor (p), processorRef (p)
+    : AudioProcessorEditor (p), processorRef (p), canvas (p)
 {
-    setSize (650, 487);
+    addAndMakeVisible (canvas);
+    setResizable (true, true);
+    getConstrainer()->setFixedAspectRatio (4.0 / 3.0);
+    setResizeLimits (MIN_WIDTH, MIN_HEIGHT, MAX_WIDTH, MAX_HEIGHT);
+    setSize (OPEN_WIDTH, OPEN_HEIGHT);
 }
 
 CorvaneEditor::~CorvaneEditor() = default;
@@ -15,4 +20,10 @@ void CorvaneEditor::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff000000));
 }
 
-void CorvaneEditor::resized() {}
+void CorvaneEditor::resized()
+{
+    // Only the width sets the scale; the 4:3 ratio keeps the canvas filling the window.
+    canvas.setBounds (0, 0, PanelLayout::ARTWORK_WIDTH, PanelLayout::ARTWORK_HEIGHT);
+    const auto scale = (float) getWidth() / (float) PanelLayout::ARTWORK_WIDTH;
+    canvas.setTransform (juce::AffineTransform::scale (scale, scale));
+}

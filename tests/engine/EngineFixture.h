@@ -92,10 +92,33 @@ inline double amplitudeAt (const std::vector<float>& x, double freq, double samp
 inline double settledGainDb (CorvaneProcessor& p, double freq, double sampleRate, int blockSize = 512, float amplitude = 0.25f)
 {
     const size_t settle = (size_t) sampleRate;
-    const size_t measure = (size_t) (sampleRate / 2);
+    // A whole number of cycles, so the quadrature sums leak nothing.
+    const double cycles = std::ceil (freq * 0.5);
+    const size_t measure = (size_t) std::llround (cycles * sampleRate / freq);
     const auto in = sine (freq, sampleRate, settle + measure, amplitude);
     const auto out = run (p, in, blockSize);
     return 20.0 * std::log10 (amplitudeAt (out, freq, sampleRate, settle, measure) / amplitude);
+}
+
+// Power of x around freq: Hann-windowed DFT bins averaged over segments, so a
+// noise floor can be compared between two outputs without leakage from afar.
+inline double bandPower (const std::vector<float>& x, double freq, double sampleRate, size_t segment = 4800)
+{
+    double total = 0.0;
+    int segments = 0;
+    for (size_t start = 0; start + segment <= x.size(); start += segment / 2, ++segments)
+    {
+        double re = 0.0, im = 0.0;
+        for (size_t i = 0; i < segment; ++i)
+        {
+            const double w = 0.5 - 0.5 * std::cos (twoPi * (double) i / (double) segment);
+            const double phase = twoPi * freq * (double) i / sampleRate;
+            re += w * x[start + i] * std::cos (phase);
+            im += w * x[start + i] * std::sin (phase);
+        }
+        total += re * re + im * im;
+    }
+    return segments > 0 ? total / segments : 0.0;
 }
 
 inline double rms (const std::vector<float>& x, size_t from, size_t length)

@@ -1,0 +1,143 @@
+// The canvas's 33 ms tick: meters, tube glow, routing buttons, the Learn
+// indicator and the bypass LED; and the tube windows it animates.
+#include "editor/OzoCanvas.h"
+
+#include "editor/PanelLayout.h"
+#include "processor/CorvaneProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Colour LEARN_RED { 0xffe03a2f };
+const juce::Colour ALL_LOCKED_GREEN { 0xff2ecc40 };
+
+// An LED takes 0.09 s of real time to fade from full to dark; a longer gap
+// between ticks than 0.1 s counts as 0.1 s.
+constexpr double LED_FALL_SECONDS = 0.09;
+constexpr double LONGEST_TICK_SECONDS = 0.1;
+
+// The glow covers 14 % of the remaining distance each tick (half in ~150 ms).
+constexpr float GLOW_SMOOTHING = 0.14f;
+constexpr float FLICKER_PHASE_STEP = 0.06f;
+constexpr float BLOOM_THRESHOLD = 0.9f;
+} // namespace
+
+void OzoCanvas::timerCallback()
+{
+    tick (juce::Time::getMillisecondCounterHiRes(), juce::Time::getMillisecondCounter());
+}
+
+void OzoCanvas::tick (double nowMs, juce::uint32 blinkClockMs)
+{
+    advanceMeters (nowMs);
+    advanceTubeGlow();
+    followRouting();
+    updateLearnIndicator (blinkClockMs);
+
+    bypassLed.advance (rawParameterValue (ParamID::BYPASS) > 0.5f);
+    bypassLed.repaint();
+
+    repaint();
+}
+
+void OzoCanvas::advanceMeters (double nowMs)
+{
+    inputLedMeter.meterLevelDb = processor.inputMeter.levelDb.load (std::memory_order_relaxed);
+    inputLedMeter.meterClipped = processor.inputMeter.clipped.load (std::memory_order_relaxed);
+    outputLedMeter.meterLevelDb = processor.outputMeter.levelDb.load (std::memory_order_relaxed);
+    outputLedMeter.meterClipped = processor.outputMeter.clipped.load (std::memory_order_relaxed);
+
+    const auto dtSeconds = hasLastTick ? (nowMs - lastTickMs) / 1000.0 : 1.0 / 30.0;
+    lastTickMs = nowMs;
+    hasLastTick = true;
+
+    const auto fall = (float) (juce::jlimit (0.0, LONGEST_TICK_SECONDS, dtSeconds) / LED_FALL_SECONDS);
+
+    for (auto* meter : { &inputLedMeter, &outputLedMeter })
+    {
+        meter->advance (fall);
+        meter->repaint();
+    }
+}
+
+void OzoCanvas::advanceTubeGlow()
+{
+    const auto target = juce::jlimit (0.0f, 1.0f, rawParameterValue (ParamID::TUBO) / 10.0f);
+    tubeGlow += (target - tubeGlow) * GLOW_SMOOTHING;
+    tubePhase += FLICKER_PHASE_STEP;
+
+    const auto flicker = 1.0f + 0.015f * std::sin (2.0f * tubePhase) + 0.008f * std::sin (5.3f * tubePhase);
+    tubeGlowFlicker = juce::jlimit (0.0f, 1.0f, flicker * tubeGlow);
+}
+
+void OzoCanvas::followRouting()
+{
+    // Keeps the pair in step with host automation and preset loads.
+    const auto routing = rawParameterValue (ParamID::PRE_POST);
+    preButton.setToggleState (routing <= 0.5f, juce::dontSendNotification);
+    postButton.setToggleState (routing > 0.5f, juce::dontSendNotification);
+}
+
+void OzoCanvas::updateLearnIndicator (juce::uint32 blinkClockMs)
+{
+    const auto wasLit = learnButton.forceLit;
+
+    if (processor.allSlotsLocked.load (std::memory_order_relaxed))
+    {
+        learnButton.litColour = ALL_LOCKED_GREEN;
+        learnButton.forceLit = true;
+    }
+    else if (processor.learningActive.load())
+    {
+        // Blinks 200 ms on, 200 ms off while the learning window is open.
+        learnButton.litColour = LEARN_RED;
+        learnButton.forceLit = (blinkClockMs / 200) % 2 == 0;
+    }
+    else
+    {
+        learnButton.forceLit = false;
+    }
+
+    if (learnButton.forceLit != wasLit)
+        learnButton.repaint();
+}
+
+void OzoCanvas::paintTubeWindows (juce::Graphics& g)
+{
+    const auto windows = juce::Rectangle<int> (PanelLayout::TUBE_WINDOWS.x, PanelLayout::TUBE_WINDOWS.y,
+                                               PanelLayout::TUBE_WINDOWS.w, PanelLayout::TUBE_WINDOWS.h).toFloat();
+
+    if (tubesDarkImage.isValid())
+        g.drawImage (tubesDarkImage, windows, juce::RectanglePlacement::stretchToFit);
+
+    if (tubesLitImage.isValid() && tubeGlowFlicker > 0.001f)
+    {
+        g.setOpacity (tubeGlowFlicker);
+        g.drawImage (tubesLitImage, windows, juce::RectanglePlacement::stretchToFit);
+        g.setOpacity (1.0f);
+    }
+
+    // Near full drive a warm bloom spreads around the windows.
+    auto bloom = (tubeGlowFlicker - BLOOM_THRESHOLD) / (1.0f - BLOOM_THRESHOLD);
+    if (bloom < 0.0f)
+        return;
+
+    bloom = juce::jmin (bloom, 1.0f);
+    if (bloom <= 0.001f)
+        return;
+
+    const auto cx = windows.getCentreX(), cy = windows.getCentreY();
+    const auto r = 0.425f * windows.getWidth();
+
+    juce::ColourGradient inner (juce::Colour ((juce::uint8) 255, (juce::uint8) 179, (juce::uint8) 71, 0.22f * bloom), cx, cy,
+                                juce::Colour ((juce::uint8) 255, (juce::uint8) 179, (juce::uint8) 71, 0.0f), cx, cy - r, true);
+    inner.addColour (0.4, juce::Colour ((juce::uint8) 255, (juce::uint8) 140, (juce::uint8) 26, 0.14f * bloom));
+    g.setGradientFill (inner);
+    g.fillEllipse (cx - 1.1f * r, cy - 0.8f * r, 2.2f * r, 1.6f * r);
+
+    juce::ColourGradient outer (juce::Colour ((juce::uint8) 255, (juce::uint8) 157, (juce::uint8) 61, 0.08f * bloom), cx, cy,
+                                juce::Colour ((juce::uint8) 255, (juce::uint8) 157, (juce::uint8) 61, 0.0f), cx, cy - 1.8f * r, true);
+    g.setGradientFill (outer);
+    g.fillEllipse (cx - 1.8f * r, cy - 1.3f * r, 3.6f * r, 2.6f * r);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Draws every knob of the pedal: a disc lit from the upper left with a soft
+// drop shadow, a specular spot, a thin dark rim and a red pointer bar. Sizes
+// are fixed pixels of the 1200 x 900 artwork; the canvas scales them.
+//
+// Three component properties of each slider tune the shading, so one object
+// serves both the grey knobs and the flat blue depth knob:
+//   "flatShading"  (bool, default false)  no middle stop, no lower-right shade
+//   "noBrightSide" (bool, default false)  no brightened upper-left colour
+//   "specAlpha"    (number, default 0.6)  opacity of the white spot
+class OzoKnobLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    OzoKnobLookAndFeel() = default;
+
+    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
+                           float sliderPosProportional, float rotaryStartAngle,
+                           float rotaryEndAngle, juce::Slider& slider) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OzoKnobLookAndFeel)
+};

@@ -1,0 +1,90 @@
+// The ring buffer between the audio thread and the analyzer, and the
+// analyzer's hop bookkeeping.
+#include "EngineFixture.h"
+
+using namespace ozo::test;
+
+TEST (AnalysisRing, WritesOnlyWhatFitsAndSplitsAtTheWrap)
+{
+    AnalysisRingBuffer ring;
+    std::vector<float> src (70000, 1.0f);
+    EXPECT_EQ (ring.write (src.data(), 0, 2.0f), 0);
+
+    // An empty ring takes at most capacity - 1 samples; the tail is dropped.
+    EXPECT_EQ (ring.write (src.data(), 70000, 2.0f), 65535);
+    EXPECT_EQ (ring.available(), 65535);
+    EXPECT_EQ (ring.write (src.data(), 10, 2.0f), 0);
+    EXPECT_EQ (ring.data[0], 2.0f);
+
+    // Free most of it, then a chunk near the end wraps to the start.
+    std::vector<float> sink (65536);
+    EXPECT_EQ (ring.read (sink.data(), 65530), 65530);
+    for (size_t i = 0; i < 10; ++i)
+        src[i] = (float) i;
+    EXPECT_EQ (ring.write (src.data(), 10, 1.0f), 10);
+    EXPECT_EQ (ring.data[65535], 0.0f);
+    EXPECT_EQ (ring.data[0], 1.0f);
+    EXPECT_EQ (ring.data[8], 9.0f);
+    EXPECT_EQ (ring.writeIndex.load(), 9);
+
+    EXPECT_EQ (ring.read (sink.data(), 512), 15);
+    EXPECT_EQ (sink[5], 0.0f);
+    EXPECT_EQ (sink[14], 9.0f);
+    EXPECT_EQ (ring.available(), 0);
+}
+
+TEST (AnalysisFeed, ChannelZeroRaisedBySixDbAndOnlyIt)
+{
+    CorvaneProcessor p; // not prepared: the analyzer is not running, the ring keeps what is fed
+    juce::AudioBuffer<float> chunk (2, 100);
+    for (int i = 0; i < 100; ++i)
+    {
+        chunk.setSample (0, i, 0.25f);
+        chunk.setSample (1, i, 0.9f);
+    }
+    p.feedAnalyzer (chunk);
+    EXPECT_EQ (p.analysisRing.available(), 100);
+    EXPECT_FLOAT_EQ (p.analysisRing.data[99], 0.25f * 1.995262f);
+    EXPECT_TRUE (p.analysisReady.wait (0)) << "samples written: the analyzer is woken";
+
+    juce::AudioBuffer<float> empty (2, 0);
+    p.feedAnalyzer (empty);
+    EXPECT_EQ (p.analysisRing.available(), 100);
+    EXPECT_FALSE (p.analysisReady.wait (0)) << "nothing written: no wake-up";
+}
+
+TEST (AnalyzerHistory, OneFramePerHopOfFiveHundredTwelve)
+{
+    AnalyzerState state;
+    int frames = 0;
+    for (int i = 0; i < 4096; ++i)
+    {
+        state.pushSample ((float) i);
+        if (state.frameReady)
+        {
+            state.frameReady = false;
+            ++frames;
+            EXPECT_EQ ((i + 1) % 512, 0);
+        }
+    }
+    EXPECT_EQ (frames, 8);
+    EXPECT_EQ (state.history[(size_t) state.historyWritePos], 2048.0f) << "the write position holds the oldest sample";
+}
+
+TEST (AnalyzerThread, DrainsTheRingAndPublishes)
+{
+    // 511 samples are not a frame; the 512th is. The running thread drains both.
+    auto p = makeProcessor (48000.0, 512);
+    juce::AudioBuffer<float> chunk (2, 511);
+    chunk.clear();
+    p->feedAnalyzer (chunk);
+    juce::Thread::sleep (120);
+    EXPECT_EQ (p->analysisRing.available(), 511);
+
+    juce::AudioBuffer<float> one (2, 1);
+    one.clear();
+    p->feedAnalyzer (one);
+    for (int i = 0; i < 200 && p->analysisRing.available() > 0; ++i)
+        juce::Thread::sleep (5);
+    EXPECT_EQ (p->analysisRing.available(), 0);
+}

@@ -1,0 +1,205 @@
+// The chunk's order and routings: bypass, surplus channels, delta listening,
+// gains, meters and mono.
+#include "EngineFixture.h"
+
+using namespace ozo::test;
+
+namespace
+{
+void fill (juce::AudioBuffer<float>& buffer, juce::int64 seed)
+{
+    juce::Random random (seed);
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (ch, i, 2.0f * random.nextFloat() - 1.0f);
+}
+} // namespace
+
+TEST (Chain, BypassPassesInputBitExactAndTouchesNoState)
+{
+    auto p = makeProcessor (44100.0, 512);
+    setParam (*p, ParamID::IN_GAIN, 12.0f);
+    setParam (*p, ParamID::TUBO, 10.0f);
+    setParam (*p, ParamID::EQ_HIGH, 7.0f);
+    setParam (*p, ParamID::PRE_POST, 1.0f);
+    setParam (*p, ParamID::HPF_STATE, 0.0f);
+    setParam (*p, ParamID::LPF_STATE, 0.0f);
+
+    // Warm up so the meters hold a level, then open a learning window.
+    juce::AudioBuffer<float> warm (2, 512);
+    fill (warm, 1);
+    juce::MidiBuffer midi;
+    p->processBlock (warm, midi);
+    const float inLevel = p->inputMeter.levelDb.load();
+    const float outLevel = p->outputMeter.levelDb.load();
+    const int queued = p->analysisRing.writeIndex.load();
+    p->learnRequested = true;
+
+    setParam (*p, ParamID::BYPASS, 1.0f);
+    for (const int n : { 512, 1000, 7 })
+    {
+        juce::AudioBuffer<float> buffer (2, n), original (2, n);
+        fill (buffer, n);
+        original.makeCopyOf (buffer);
+        p->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (buffer.getSample (ch, i), original.getSample (ch, i));
+    }
+    EXPECT_EQ (p->inputMeter.levelDb.load(), inLevel);
+    EXPECT_EQ (p->outputMeter.levelDb.load(), outLevel);
+    EXPECT_EQ (p->analysisRing.writeIndex.load(), queued);
+    EXPECT_TRUE (p->learnRequested.load()) << "a Learn request waits for the first processed chunk";
+    EXPECT_FALSE (p->learningActive.load());
+
+    setParam (*p, ParamID::BYPASS, 0.0f);
+    p->processBlock (warm, midi);
+    EXPECT_TRUE (p->learningActive.load());
+    EXPECT_EQ (p->learnCountdownSamples, 44100 * 3 - 512);
+}
+
+TEST (Chain, SurplusOutputChannelsAreCleared)
+{
+    // A host may hand more channels than the inputs; the extra ones leave silent.
+    CorvaneProcessor p;
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (p.setBusesLayout (mono));
+    p.prepareToPlay (48000.0, 256);
+    setParam (p, ParamID::BYPASS, 1.0f);
+
+    juce::AudioBuffer<float> buffer (1, 256);
+    fill (buffer, 3);
+    juce::AudioBuffer<float> original;
+    original.makeCopyOf (buffer);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), original.getSample (0, i));
+}
+
+TEST (Chain, DeltaIsSilentWhileNoSlotIsLocked)
+{
+    for (const bool post : { false, true })
+    {
+        auto p = makeProcessor (48000.0, 480);
+        setParam (*p, ParamID::DELTA, 1.0f);
+        setParam (*p, ParamID::PRE_POST, post ? 1.0f : 0.0f);
+        setParam (*p, ParamID::TUBO, 10.0f); // the tone stage does not run while listening to the delta
+        const auto out = run (*p, whiteNoise (48000, 0.5f), 480);
+        EXPECT_EQ (rms (out, 0, out.size()), 0.0);
+    }
+}
+
+TEST (Chain, InputAndOutputGainsActAtOnce)
+{
+    struct Case
+    {
+        const char* id;
+        float db;
+    };
+    const Case cases[] = { { "IN_GAIN", -15.0f }, { "IN_GAIN", 15.0f }, { "OUT_GAIN", -15.0f }, { "OUT_GAIN", 15.0f }, { "OUT_GAIN", 6.0f } };
+    for (const auto& c : cases)
+    {
+        auto reference = makeProcessor (48000.0, 512);
+        const double flat = settledGainDb (*reference, 1000.0, 48000.0, 512, 0.05f);
+        auto p = makeProcessor (48000.0, 512);
+        setParam (*p, c.id, c.db);
+        EXPECT_NEAR (settledGainDb (*p, 1000.0, 48000.0, 512, 0.05f) - flat, c.db, 0.01) << c.id;
+    }
+
+    // No ramp: the first sample of the next chunk already has the new gain.
+    auto steady = makeProcessor (48000.0, 64);
+    auto changed = makeProcessor (48000.0, 64);
+    const auto in = sine (440.0, 48000.0, 64 * 40);
+    const std::vector<float> head (in.begin(), in.end() - 64), tail (in.end() - 64, in.end());
+    run (*steady, head, 64);
+    run (*changed, head, 64);
+    setParam (*changed, ParamID::OUT_GAIN, -6.0f);
+    const auto a = run (*steady, tail, 64);
+    const auto b = run (*changed, tail, 64);
+    for (size_t i = 0; i < 64; ++i)
+        ASSERT_NEAR (b[i], a[i] * std::pow (10.0f, -0.3f), 1e-6f) << i;
+}
+
+TEST (Meters, SineLevelSilenceFloorAndClipHold)
+{
+    auto p = makeProcessor (48000.0, 480);
+    // A steady level reads its true RMS.
+    run (*p, std::vector<float> (48000, 0.5f), 480);
+    EXPECT_NEAR (p->inputMeter.levelDb.load(), -6.02f, 0.01f);
+
+    // A sine reads a little above its -3 dB RMS: the squared signal swings
+    // and the 50 ms rise catches its peaks faster than the 150 ms fall lets go.
+    run (*p, sine (1000.0, 48000.0, 48000, 0.999f), 480);
+    EXPECT_GT (p->inputMeter.levelDb.load(), -3.0f);
+    EXPECT_LT (p->inputMeter.levelDb.load(), -1.5f);
+    EXPECT_FALSE (p->inputMeter.clipped.load());
+
+    std::vector<float> click (480, 0.0f);
+    click[0] = 1.0f; // exactly full scale counts as a clip
+    run (*p, click, 480);
+    EXPECT_TRUE (p->inputMeter.clipped.load());
+
+    // 1.5 s of processed audio after the last clipping sample: 72000 samples.
+    run (*p, std::vector<float> (72000 - 480, 0.0f), 480);
+    EXPECT_TRUE (p->inputMeter.clipped.load());
+    run (*p, std::vector<float> (480, 0.0f), 480);
+    EXPECT_FALSE (p->inputMeter.clipped.load());
+
+    // Long digital silence settles exactly at the floor.
+    run (*p, std::vector<float> (48000 * 20, 0.0f), 480);
+    EXPECT_EQ (p->inputMeter.levelDb.load(), -100.0f);
+    EXPECT_EQ (p->outputMeter.levelDb.load(), -100.0f);
+}
+
+TEST (Meters, RiseAndFallTimeConstants)
+{
+    LevelMeter meter;
+    meter.prepare (48000.0);
+    juce::AudioBuffer<float> buffer (2, 2400); // 50 ms
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, 2400);
+    meter.process (buffer);
+    EXPECT_NEAR (meter.meanSquare / 0.25f, 1.0 - std::exp (-1.0), 0.01);
+
+    for (int i = 0; i < 200; ++i)
+        meter.process (buffer);
+    buffer.clear();
+    juce::AudioBuffer<float> fall (2, 7200); // 150 ms
+    fall.clear();
+    const float settled = meter.meanSquare;
+    meter.process (fall);
+    EXPECT_NEAR (meter.meanSquare / settled, std::exp (-1.0), 0.01);
+
+    // Mono is measured from its one channel, channels past the second are ignored.
+    LevelMeter mono, wide;
+    mono.prepare (48000.0);
+    wide.prepare (48000.0);
+    juce::AudioBuffer<float> one (1, 48000), three (3, 48000);
+    for (int i = 0; i < 48000; ++i)
+    {
+        one.setSample (0, i, 0.5f);
+        three.setSample (0, i, 0.5f);
+        three.setSample (1, i, 0.5f);
+        three.setSample (2, i, 0.0f);
+    }
+    mono.process (one);
+    wide.process (three);
+    EXPECT_NEAR (mono.levelDb.load(), wide.levelDb.load(), 1e-4);
+    EXPECT_NEAR (mono.levelDb.load(), -6.02f, 0.05f);
+}
+
+TEST (Chain, MonoLayoutRunsEndToEnd)
+{
+    auto p = makeProcessor (48000.0, 256, 1);
+    setParam (*p, ParamID::TUBO, 4.0f);
+    setParam (*p, ParamID::EQ_MID, 5.0f);
+    setParam (*p, ParamID::PRE_POST, 1.0f);
+    const auto out = run (*p, sine (1000.0, 48000.0, 48000), 256);
+    const double level = rms (out, 24000, 24000);
+    EXPECT_GT (level, 0.05);
+    EXPECT_LT (level, 1.0);
+    EXPECT_GT (p->outputMeter.levelDb.load(), -30.0f);
+}

@@ -1,0 +1,113 @@
+// The suppressor's notches measured with sines against a processor with no
+// locked slot, so everything else in the chain cancels out.
+#include "EngineFixture.h"
+
+using namespace ozo::test;
+
+namespace
+{
+std::unique_ptr<CorvaneProcessor> withLockedSlot (double rate, float slotHz, std::initializer_list<std::pair<const char*, float>> settings)
+{
+    auto p = makeProcessor (rate, 512);
+    p->stopThread (1000);
+    for (const auto& [id, value] : settings)
+        setParam (*p, id, value);
+    if (slotHz > 0.0f)
+    {
+        p->resonanceSlots[2].setState (SlotState::Locked);
+        p->resonanceSlots[2].setFreq (slotHz);
+    }
+    // Let the cut fade in fully (0.95 per chunk) before measuring.
+    run (*p, std::vector<float> (512 * 400, 0.0f), 512);
+    return p;
+}
+
+double cutDb (double rate, float slotHz, double probeHz, std::initializer_list<std::pair<const char*, float>> settings)
+{
+    auto plain = withLockedSlot (rate, 0.0f, settings);
+    auto cut = withLockedSlot (rate, slotHz, settings);
+    return settledGainDb (*cut, probeHz, rate) - settledGainDb (*plain, probeHz, rate);
+}
+} // namespace
+
+TEST (Notch, DepthAndSelectivity)
+{
+    struct Case
+    {
+        double rate;
+        float depthKnob;
+        double probeRatio;
+        double expectedDb, toleranceDb;
+    };
+    const Case cases[] = {
+        { 48000.0, 0.0f, 1.0, 0.0, 0.001 },      // depth 0: nothing cut
+        { 48000.0, -10.0f, 1.0, -30.0, 0.3 },    // -10 on the knob is -30 dB
+        { 44100.0, -5.0f, 1.0, -15.0, 0.1 },
+        { 96000.0, -10.0f, 1.0, -30.0, 0.3 },
+        { 48000.0, -10.0f, 1.01, -1.6, 0.15 },   // Q 75: 1 % away barely touched
+        { 48000.0, -10.0f, 1.05, -0.08, 0.02 },
+        { 48000.0, -10.0f, 2.0, 0.0, 0.001 },    // an octave away: nothing
+        { 48000.0, -10.0f, 0.5, 0.0, 0.001 },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (cutDb (c.rate, 3000.0f, 3000.0 * c.probeRatio, { { "DEPTH", c.depthKnob } }), c.expectedDb, c.toleranceDb)
+            << c.rate << " Hz, knob " << c.depthKnob << ", probe x" << c.probeRatio;
+}
+
+TEST (Notch, PostRoutingCutsTwice)
+{
+    EXPECT_NEAR (cutDb (48000.0, 5000.0f, 5000.0, { { "DEPTH", -5.0f }, { "PRE_POST", 1.0f } }), -30.0, 0.3);
+    EXPECT_NEAR (cutDb (48000.0, 5000.0f, 5000.0, { { "DEPTH", -5.0f }, { "PRE_POST", 0.0f } }), -15.0, 0.1);
+}
+
+TEST (Notch, DeltaPlaysTheRemovedPartNineDbUp)
+{
+    // Delta forces -24 dB whatever the knob says: the centre comes out at
+    // +9 dB x (1 - 10^(-24/20)), and far from the notch there is nothing.
+    for (const float knob : { 0.0f, -10.0f })
+    {
+        auto p = withLockedSlot (48000.0, 4000.0f, { { "DEPTH", knob }, { "DELTA", 1.0f } });
+        EXPECT_NEAR (p->resonanceSlots[2].getGain(), std::pow (10.0f, -24.0f / 20.0f), 1e-4f);
+        const double expected = 20.0 * std::log10 (2.8183829 * (1.0 - std::pow (10.0, -24.0 / 20.0)));
+        EXPECT_NEAR (settledGainDb (*p, 4000.0, 48000.0), expected, 0.05) << "knob " << knob;
+        EXPECT_LT (settledGainDb (*p, 1000.0, 48000.0), -35.0) << "two octaves away only the notch's skirt remains";
+    }
+}
+
+TEST (Notch, RedesignOnlyBeyondHalfAHertzAndLowFrequenciesAtTwoKilohertz)
+{
+    ResonanceSlot slot;
+    slot.setFreq (3000.0f);
+    SlotTracking::designNotch (slot, 48000.0);
+    const float b1 = slot.preSection[0].b1;
+    EXPECT_EQ (slot.designedFreq, 3000.0f);
+
+    slot.setFreq (3000.5f);
+    SlotTracking::designNotch (slot, 48000.0);
+    EXPECT_EQ (slot.preSection[1].b1, b1);
+    slot.setFreq (3000.6f);
+    SlotTracking::designNotch (slot, 48000.0);
+    EXPECT_NE (slot.postSection[1].b1, b1);
+    EXPECT_EQ (slot.postSection[1].b1, slot.preSection[0].b1) << "all four sections share the coefficients";
+
+    for (const float low : { 0.0f, 150.0f, 200.0f })
+    {
+        ResonanceSlot s;
+        s.setFreq (low);
+        SlotTracking::designNotch (s, 48000.0);
+        EXPECT_EQ (s.designedFreq, 2000.0f);
+        EXPECT_EQ (s.getFreq(), low);
+    }
+}
+
+TEST (Notch, MonoUsesOnlyTheFirstSections)
+{
+    auto p = makeProcessor (48000.0, 256, 1);
+    p->stopThread (1000);
+    p->resonanceSlots[0].setState (SlotState::Locked);
+    setParam (*p, ParamID::DEPTH, -10.0f);
+    run (*p, sine (2000.0, 48000.0, 48000), 256);
+    EXPECT_NE (p->resonanceSlots[0].preSection[0].s1, 0.0f);
+    EXPECT_EQ (p->resonanceSlots[0].preSection[1].s1, 0.0f);
+    EXPECT_EQ (p->resonanceSlots[0].postSection[0].s1, 0.0f) << "the post pass runs only in POST routing";
+}

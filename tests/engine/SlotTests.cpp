@@ -1,0 +1,190 @@
+// Learned slots: claiming, confirming, locking, decay, and the learning window.
+#include "EngineFixture.h"
+
+using namespace ozo::test;
+
+namespace
+{
+void track (ResonanceSlots& slots, std::initializer_list<float> published)
+{
+    float c[4] = { -1.0f, -1.0f, -1.0f, -1.0f };
+    int i = 0;
+    for (const float f : published)
+        c[i++] = f;
+    SlotTracking::trackCandidates (slots, c);
+}
+
+// A prepared processor whose analyzer is stopped, so tests publish candidates by hand.
+std::unique_ptr<CorvaneProcessor> quietProcessor (double rate, int block)
+{
+    auto p = makeProcessor (rate, block);
+    p->stopThread (1000);
+    return p;
+}
+
+void publish (CorvaneProcessor& p, float freq)
+{
+    p.peakCandidates[0] = freq;
+    for (size_t i = 1; i < 4; ++i)
+        p.peakCandidates[i] = -1.0f;
+}
+} // namespace
+
+TEST (Slots, ContinuousCandidateLocksThreeChunksAfterItIsClaimed)
+{
+    ResonanceSlots slots;
+    track (slots, { 3000.0f });
+    EXPECT_EQ (slots[0].getState(), SlotState::Candidate);
+    EXPECT_EQ (slots[0].hitCount, 1);
+    track (slots, { 3000.0f });
+    track (slots, { 3000.0f });
+    EXPECT_EQ (slots[0].getState(), SlotState::Candidate);
+    track (slots, { 3000.0f });
+    EXPECT_EQ (slots[0].getState(), SlotState::Locked);
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_EQ (slots[i].getState(), SlotState::Free);
+}
+
+TEST (Slots, CloseCandidatesInOneChunkConfirmOneSlot)
+{
+    ResonanceSlots slots;
+    track (slots, { 3000.0f, 3015.0f, 3030.0f, 3045.0f });
+    EXPECT_EQ (slots[0].getState(), SlotState::Locked);
+    EXPECT_NEAR (slots[0].getFreq(), 0.7f * (0.7f * (0.7f * 3000.0f + 0.3f * 3015.0f) + 0.3f * 3030.0f) + 0.3f * 3045.0f, 1e-3f);
+    EXPECT_EQ (SlotTracking::countLocked (slots), 1);
+    EXPECT_EQ (slots[1].getState(), SlotState::Free);
+}
+
+TEST (Slots, TableOfLearningCases)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<float>> chunks;
+        std::array<SlotState, 4> states;
+        std::array<float, 4> freqs; // 0: do not check
+    };
+    using S = SlotState;
+    const Case cases[] = {
+        { "a fifth resonance is ignored while four slots are busy",
+          { { 2000.0f, 4000.0f, 6000.0f, 8000.0f }, { 10000.0f, 2000.0f, 4000.0f, 6000.0f } },
+          { S::Candidate, S::Candidate, S::Candidate, S::Free },
+          { 2000.0f, 4000.0f, 6000.0f, 8000.0f } },
+        { "four locked slots ignore every newcomer",
+          { { 2000.0f, 4000.0f, 6000.0f, 8000.0f }, { 2000.0f, 4000.0f, 6000.0f, 8000.0f },
+            { 2000.0f, 4000.0f, 6000.0f, 8000.0f }, { 2000.0f, 4000.0f, 6000.0f, 8000.0f }, { 10000.0f } },
+          { S::Locked, S::Locked, S::Locked, S::Locked },
+          { 2000.0f, 4000.0f, 6000.0f, 8000.0f } },
+        { "an unconfirmed candidate decays back to free",
+          { { 5000.0f }, { 5000.0f }, {}, {} },
+          { S::Free, S::Free, S::Free, S::Free },
+          { 0, 0, 0, 0 } },
+        { "a candidate near a locked slot is absorbed and does not move it",
+          { { 5000.0f }, { 5000.0f }, { 5000.0f }, { 5000.0f }, { 5055.0f }, { 5055.0f } },
+          { S::Locked, S::Free, S::Free, S::Free },
+          { 5000.0f, 0, 0, 0 } },
+        { "60 Hz apart is a new resonance",
+          { { 5000.0f }, { 5060.0f } },
+          { S::Free, S::Candidate, S::Free, S::Free },
+          { 0, 5060.0f, 0, 0 } },
+        { "a decayed slot is claimed again by the next new resonance",
+          { { 2000.0f, 4000.0f, 6000.0f, 8000.0f }, { 2000.0f, 4000.0f, 6000.0f }, { 9000.0f } },
+          { S::Candidate, S::Candidate, S::Candidate, S::Candidate },
+          { 2000.0f, 4000.0f, 6000.0f, 9000.0f } },
+    };
+    for (const auto& c : cases)
+    {
+        ResonanceSlots slots;
+        for (const auto& chunk : c.chunks)
+        {
+            float published[4] = { -1.0f, -1.0f, -1.0f, -1.0f };
+            for (size_t i = 0; i < chunk.size(); ++i)
+                published[i] = chunk[i];
+            SlotTracking::trackCandidates (slots, published);
+        }
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ (slots[i].getState(), c.states[i]) << c.what << ", slot " << i;
+            if (c.freqs[i] > 0.0f)
+                EXPECT_NEAR (slots[i].getFreq(), c.freqs[i], 1e-3f) << c.what << ", slot " << i;
+        }
+    }
+}
+
+TEST (LearningWindow, EndsInTheThreeHundredthChunkAndDropsPendingCandidates)
+{
+    // 48 kHz: 144000 samples, 300 chunks of 480.
+    auto p = quietProcessor (48000.0, 480);
+    const std::vector<float> chunk (480, 0.0f);
+    publish (*p, 3000.0f);
+    p->learnRequested = true;
+    run (*p, chunk, 480);
+    EXPECT_TRUE (p->learningActive.load());
+    EXPECT_EQ (p->resonanceSlots[0].getState(), SlotState::Candidate);
+    for (int i = 2; i <= 4; ++i)
+        run (*p, chunk, 480);
+    EXPECT_EQ (p->resonanceSlots[0].getState(), SlotState::Locked);
+
+    for (int i = 5; i <= 297; ++i)
+        run (*p, chunk, 480);
+    publish (*p, 7000.0f);
+    run (*p, chunk, 480); // 298
+    run (*p, chunk, 480); // 299
+    EXPECT_TRUE (p->learningActive.load());
+    EXPECT_EQ (p->resonanceSlots[1].getState(), SlotState::Candidate);
+    run (*p, chunk, 480); // 300: the window closes and the pending candidate goes
+    EXPECT_FALSE (p->learningActive.load());
+    EXPECT_EQ (p->resonanceSlots[1].getState(), SlotState::Free);
+    EXPECT_EQ (p->resonanceSlots[0].getState(), SlotState::Locked);
+
+    // After the window, published candidates change nothing.
+    publish (*p, 9000.0f);
+    run (*p, chunk, 480);
+    EXPECT_EQ (p->resonanceSlots[2].getState(), SlotState::Free);
+}
+
+TEST (LearningWindow, AllLockedFlagAndARestartedLearn)
+{
+    auto p = quietProcessor (48000.0, 256);
+    const std::vector<float> chunk (256, 0.0f);
+    p->learnRequested = true;
+    const float freqs[4] = { 2000.0f, 4000.0f, 6000.0f, 8000.0f };
+    for (int i = 0; i < 4; ++i)
+        p->peakCandidates[(size_t) i] = freqs[i];
+    for (int i = 0; i < 3; ++i)
+    {
+        run (*p, chunk, 256);
+        EXPECT_FALSE (p->allSlotsLocked.load());
+    }
+    run (*p, chunk, 256);
+    EXPECT_TRUE (p->allSlotsLocked.load());
+
+    // A new Learn clears every slot at once, no fade.
+    for (int i = 0; i < 50; ++i)
+        run (*p, chunk, 256);
+    p->learnRequested = true;
+    for (auto& c : p->peakCandidates)
+        c = -1.0f;
+    run (*p, chunk, 256);
+    EXPECT_FALSE (p->allSlotsLocked.load());
+    for (const auto& slot : p->resonanceSlots)
+    {
+        EXPECT_EQ (slot.getState(), SlotState::Free);
+        EXPECT_NEAR (slot.getGain(), 1.0f, 1e-6f);
+    }
+    EXPECT_EQ (p->learnCountdownSamples, 144000 - 256);
+}
+
+TEST (LearningWindow, ZeroSampleChunkStillSmoothsOnce)
+{
+    auto p = quietProcessor (48000.0, 256);
+    p->resonanceSlots[0].setState (SlotState::Locked);
+    p->resonanceSlots[0].setFreq (3000.0f);
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    p->processBlock (empty, midi);
+    EXPECT_NEAR (p->resonanceSlots[0].getGain(), 0.95f + 0.05f * 1.0f, 1e-6f) << "depth 0 dB: target 1";
+    setParam (*p, ParamID::DEPTH, -10.0f);
+    p->processBlock (empty, midi);
+    EXPECT_NEAR (p->resonanceSlots[0].getGain(), 0.95f + 0.05f * std::pow (10.0f, -1.5f), 1e-6f);
+}

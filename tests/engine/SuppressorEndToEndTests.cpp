@@ -1,0 +1,127 @@
+// The resonance suppressor end to end through processBlock: Learn on noise
+// with two steady tones, lock them, cut them by the depth, clear them again.
+#include "EngineFixture.h"
+
+using namespace ozo::test;
+
+namespace
+{
+// Processes in host blocks, letting the analyzer thread keep up as it would
+// in real time (it drains the ring between blocks).
+void runPaced (CorvaneProcessor& p, const std::vector<float>& input, int blockSize)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (size_t start = 0; start + (size_t) blockSize <= input.size(); start += (size_t) blockSize)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (ch, i, input[start + (size_t) i]);
+        p.processBlock (buffer, midi);
+        for (int wait = 0; wait < 2000 && p.analysisRing.available() >= AnalyzerState::HOP_SIZE; ++wait)
+            juce::Thread::sleep (1);
+    }
+}
+
+std::vector<float> noiseWithTones (double rate, size_t length, juce::int64 seed)
+{
+    auto x = whiteNoise (length, 0.05f, seed);
+    const auto a = sine (3200.0, rate, length, 0.1f);
+    const auto b = sine (7500.0, rate, length, 0.1f);
+    for (size_t i = 0; i < length; ++i)
+        x[i] += a[i] + b[i];
+    return x;
+}
+
+const ResonanceSlot* lockedNear (const CorvaneProcessor& p, float hz, float toleranceHz)
+{
+    for (const auto& slot : p.resonanceSlots)
+        if (slot.getState() == SlotState::Locked && std::abs (slot.getFreq() - hz) < toleranceHz)
+            return &slot;
+    return nullptr;
+}
+} // namespace
+
+TEST (SuppressorEndToEnd, LearnLocksTwoTonesInNoiseAndCutsThemByTheDepth)
+{
+    const double rate = 48000.0;
+    const int block = 512;
+    auto p = makeProcessor (rate, block);
+    setParam (*p, ParamID::DEPTH, -10.0f);
+
+    runPaced (*p, noiseWithTones (rate, (size_t) rate / 2, 1), block);
+    p->learnRequested = true;
+    runPaced (*p, noiseWithTones (rate, (size_t) (rate * 3.2), 2), block);
+
+    EXPECT_FALSE (p->learningActive.load());
+    const auto* low = lockedNear (*p, 3200.0f, 3.0f);
+    const auto* high = lockedNear (*p, 7500.0f, 3.0f);
+    ASSERT_NE (low, nullptr);
+    ASSERT_NE (high, nullptr);
+
+    // Let the cuts fade in, then compare with a processor that learned nothing.
+    auto reference = makeProcessor (rate, block);
+    setParam (*reference, ParamID::DEPTH, -10.0f);
+    const auto settle = noiseWithTones (rate, (size_t) rate * 2, 3);
+    runPaced (*p, settle, block);
+    runPaced (*reference, settle, block);
+
+    // At the learned frequencies the cut is the depth; at the tones
+    // themselves it is nearly so (a Q 75 notch is only a few Hz wide at its
+    // bottom, and the learned frequency is within a Hz or two).
+    const std::pair<double, double> probes[] = { { low->getFreq(), -30.0 }, { high->getFreq(), -30.0 }, { 3200.0, -15.0 }, { 7500.0, -15.0 } };
+    for (const auto& [freq, expectedDb] : probes)
+    {
+        const auto probe = sine (freq, rate, (size_t) rate, 0.1f);
+        const auto cut = run (*p, probe, block);
+        const auto plain = run (*reference, probe, block);
+        const size_t from = (size_t) rate / 4, length = (size_t) rate / 2;
+        const double db = 20.0 * std::log10 (amplitudeAt (cut, freq, rate, from, length) / amplitudeAt (plain, freq, rate, from, length));
+        if (expectedDb <= -30.0)
+            EXPECT_NEAR (db, expectedDb, 0.3) << freq;
+        else
+            EXPECT_LT (db, expectedDb) << freq;
+    }
+
+    // Noise a few percent away from the tones passes untouched.
+    const auto noise = whiteNoise ((size_t) rate, 0.05f, 5);
+    const auto cutNoise = run (*p, noise, block);
+    const auto plainNoise = run (*reference, noise, block);
+    for (const double f : { 3000.0, 3400.0, 7000.0, 8000.0 })
+    {
+        const double db = 10.0 * std::log10 (bandPower (cutNoise, f, rate) / bandPower (plainNoise, f, rate));
+        EXPECT_NEAR (db, 0.0, 0.1) << f;
+    }
+
+    // A second Learn drops the cuts at once.
+    p->learnRequested = true;
+    runPaced (*p, std::vector<float> ((size_t) block, 0.0f), block);
+    for (const auto& slot : p->resonanceSlots)
+    {
+        EXPECT_NE (slot.getState(), SlotState::Locked);
+        EXPECT_NEAR (slot.getGain(), 1.0f, 1e-6f);
+    }
+}
+
+TEST (SuppressorEndToEnd, SecondChannelIsNeverLearned)
+{
+    const double rate = 48000.0;
+    auto p = makeProcessor (rate, 512);
+    p->learnRequested = true;
+    const auto tone = sine (4000.0, rate, (size_t) (rate * 3.2), 0.3f);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (size_t start = 0; start + 512 <= tone.size(); start += 512)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            buffer.setSample (0, i, 0.0f);
+            buffer.setSample (1, i, tone[start + (size_t) i]);
+        }
+        p->processBlock (buffer, midi);
+        for (int wait = 0; wait < 2000 && p->analysisRing.available() >= 512; ++wait)
+            juce::Thread::sleep (1);
+    }
+    for (const auto& slot : p->resonanceSlots)
+        EXPECT_EQ (slot.getState(), SlotState::Free);
+}

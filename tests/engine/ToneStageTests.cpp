@@ -1,0 +1,187 @@
+// Tone stage measured with sines: the fixed bell, the high- and low-pass
+// switches, the three EQ bands with the 3 kHz compensation, and the
+// oversampler's delay when the 4x section runs.
+#include "EngineFixture.h"
+
+#include "dsp/BandFilter.h"
+
+using namespace ozo::test;
+
+namespace
+{
+const double rates[] = { 44100.0, 48000.0, 96000.0 };
+
+struct Setting
+{
+    const char* id;
+    float value;
+};
+
+double gainWith (double rate, std::initializer_list<Setting> settings, double freq)
+{
+    auto p = makeProcessor (rate, 512);
+    for (const auto& s : settings)
+        setParam (*p, s.id, s.value);
+    return settledGainDb (*p, freq, rate);
+}
+
+// A lone bell measured the same way, for the bands' mutual influence.
+double isolatedBellDb (float angular, float damping, float gainDb, double rate, double freq)
+{
+    BandFilter bell;
+    bell.setSampleRate ((float) rate);
+    bell.setBell (angular, damping, gainDb);
+    const auto in = sine (freq, rate, (size_t) rate * 2);
+    std::vector<float> out (in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        out[i] = bell.processSample (in[i]);
+    return 20.0 * std::log10 (amplitudeAt (out, freq, rate, (size_t) rate, (size_t) rate) / 0.25);
+}
+} // namespace
+
+TEST (ToneStage, DefaultsCutTheFixedBellByOneAndAHalfDb)
+{
+    for (const double rate : rates)
+    {
+        EXPECT_NEAR (gainWith (rate, {}, 3121.0), -1.5, 0.05) << rate;
+        EXPECT_NEAR (gainWith (rate, {}, 1000.0), 0.0, 0.15) << rate;
+    }
+}
+
+TEST (ToneStage, BellFilterStaysStableAndHitsItsGainAtTheCentre)
+{
+    // The fixed bell and every EQ band at the rates they run at.
+    struct Case
+    {
+        float angular, damping, gainDb;
+        double rate, centreHz;
+    };
+    const Case cases[] = {
+        { 19609.822f, 0.11111111f, -1.5f, 44100.0, 3121.0 }, { 19609.822f, 0.11111111f, -1.5f, 48000.0, 3121.0 },
+        { 879.646f, 0.5f, 9.0f, 176400.0, 140.0 },           { 3298.6724f, 0.5f, -9.0f, 192000.0, 525.0 },
+        { 37699.113f, 0.5f, 9.0f, 176400.0, 6000.0 },        { 18849.557f, 0.25f, -4.5f, 384000.0, 3000.0 },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR (isolatedBellDb (c.angular, c.damping, c.gainDb, c.rate, c.centreHz), c.gainDb, 0.02) << c.centreHz << " Hz at " << c.rate;
+        EXPECT_NEAR (isolatedBellDb (c.angular, c.damping, c.gainDb, c.rate, c.centreHz * 16.0 < c.rate / 2 ? c.centreHz * 16.0 : c.centreHz / 16.0), 0.0, 0.3);
+    }
+}
+
+TEST (ToneStage, HighPassPositions)
+{
+    struct Case
+    {
+        float index;
+        double cornerHz;
+        double octaveDownHz;  // two octaves below the corner
+        double expectedTwoOctavesDb;
+    };
+    // 120 Hz first order falls 6 dB per octave; 80 and 50 Hz second order 12 dB.
+    const Case cases[] = { { 0.0f, 120.0, 30.0, -12.30 }, { 1.0f, 80.0, 20.0, -24.10 }, { 2.0f, 50.0, 12.5, -24.10 } };
+    for (const double rate : rates)
+        for (const auto& c : cases)
+        {
+            EXPECT_NEAR (gainWith (rate, { { "HPF_STATE", c.index } }, c.cornerHz), -3.01, 0.1) << c.cornerHz << " at " << rate;
+            EXPECT_NEAR (gainWith (rate, { { "HPF_STATE", c.index } }, c.octaveDownHz), c.expectedTwoOctavesDb, 0.2);
+        }
+}
+
+TEST (ToneStage, LowPassPositions)
+{
+    for (const double rate : rates)
+    {
+        for (const auto& [index, corner] : { std::pair { 0.0f, 8000.0 }, std::pair { 1.0f, 10000.0 } })
+        {
+            const double off = gainWith (rate, {}, corner);
+            EXPECT_NEAR (gainWith (rate, { { "LPF_STATE", index } }, corner) - off, -3.01, 0.1) << corner << " at " << rate;
+            EXPECT_NEAR (gainWith (rate, { { "LPF_STATE", index } }, corner / 2) - gainWith (rate, {}, corner / 2), -0.26, 0.25);
+        }
+        // "Off" leaves the top end alone.
+        EXPECT_NEAR (gainWith (rate, { { "LPF_STATE", 2.0f } }, 15000.0), gainWith (rate, {}, 15000.0), 1e-6);
+    }
+}
+
+TEST (ToneStage, EqBandsAtTheirCentres)
+{
+    const double rate = 48000.0;
+    const double osRate = rate * 4.0;
+    struct Case
+    {
+        const char* id;
+        float raw;
+        double centreHz;
+    };
+    const Case cases[] = { { "EQ_LOW", 10.0f, 140.0 }, { "EQ_LOW", -10.0f, 140.0 }, { "EQ_MID", 10.0f, 525.0 },
+                           { "EQ_MID", -10.0f, 525.0 }, { "EQ_HIGH", -10.0f, 6000.0 } };
+    for (const auto& c : cases)
+    {
+        const double flat = gainWith (rate, {}, c.centreHz);
+        EXPECT_NEAR (gainWith (rate, { { c.id, c.raw } }, c.centreHz) - flat, 0.9 * c.raw, 0.05) << c.id << " " << c.raw;
+    }
+
+    // A boosted high band brings the 3 kHz dip (half its gain, Q 2) along;
+    // a cut does not.
+    const double flat3k = gainWith (rate, {}, 3000.0);
+    const double highAlone3k = isolatedBellDb (37699.113f, 0.5f, 9.0f, osRate, 3000.0);
+    EXPECT_NEAR (gainWith (rate, { { "EQ_HIGH", 10.0f } }, 3000.0) - flat3k - highAlone3k, -4.5, 0.05);
+
+    const double dipAt6k = isolatedBellDb (18849.557f, 0.25f, -4.5f, osRate, 6000.0);
+    const double flat6k = gainWith (rate, {}, 6000.0);
+    EXPECT_NEAR (gainWith (rate, { { "EQ_HIGH", 10.0f } }, 6000.0) - flat6k, 9.0 + dipAt6k, 0.05);
+
+    const double cutAlone3k = isolatedBellDb (37699.113f, 0.5f, -9.0f, osRate, 3000.0);
+    EXPECT_NEAR (gainWith (rate, { { "EQ_HIGH", -10.0f } }, 3000.0) - flat3k, cutAlone3k, 0.05);
+}
+
+TEST (ToneStage, SmallEqMovesKeepTheirCoefficients)
+{
+    auto p = makeProcessor (48000.0, 512);
+    setParam (*p, ParamID::EQ_MID, 5.0f);
+    run (*p, sine (500.0, 48000.0, 512), 512);
+    const float g = p->eqMidBand[0].g;
+    const float a = p->eqMidBand[0].A;
+    EXPECT_NEAR (p->lastEqDb[1], 4.5f, 1e-5f);
+
+    // One step of the knob is 0.009 dB: applied. The same value again: nothing to do.
+    setParam (*p, ParamID::EQ_MID, 5.01f);
+    run (*p, sine (500.0, 48000.0, 512), 512);
+    EXPECT_NE (p->eqMidBand[0].A, a);
+    EXPECT_EQ (p->eqMidBand[0].g, g);
+}
+
+TEST (Oversampling, NoDelayWhileSkippedAndSixtyOnceItRuns)
+{
+    const double rate = 48000.0;
+    const auto noise = whiteNoise (24000, 0.25f, 77);
+
+    // A 0.009 dB low-band step already switches the 4x section on.
+    auto skipped = makeProcessor (rate, 512);
+    auto running = makeProcessor (rate, 512);
+    setParam (*running, ParamID::EQ_LOW, 0.01f);
+    const auto a = run (*skipped, noise, 512);
+    const auto b = run (*running, noise, 512);
+
+    auto correlationAt = [&] (const std::vector<float>& x, const std::vector<float>& y, int lag)
+    {
+        double sum = 0.0;
+        for (size_t i = 200; i + (size_t) lag < x.size(); ++i)
+            sum += (double) x[i] * y[i + (size_t) lag];
+        return sum;
+    };
+
+    int bestSkipped = 0, bestRunning = 0;
+    for (int lag = 0; lag < 100; ++lag)
+    {
+        if (correlationAt (noise, a, lag) > correlationAt (noise, a, bestSkipped))
+            bestSkipped = lag;
+        if (correlationAt (a, b, lag) > correlationAt (a, b, bestRunning))
+            bestRunning = lag;
+    }
+    EXPECT_EQ (bestSkipped, 0);
+
+    const double l = correlationAt (a, b, bestRunning - 1), c = correlationAt (a, b, bestRunning), r = correlationAt (a, b, bestRunning + 1);
+    const double delay = bestRunning + 0.5 * (l - r) / (l - 2.0 * c + r);
+    EXPECT_NEAR (delay, 59.5, 0.1);
+    EXPECT_EQ (running->getLatencySamples(), 60);
+}

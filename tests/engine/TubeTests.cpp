@@ -1,0 +1,77 @@
+// Tube saturation: small-signal gain, asymmetry, harmonics and bounds.
+#include "EngineFixture.h"
+
+#include "dsp/TubeStage.h"
+
+using namespace ozo::test;
+
+TEST (Tube, SettingsAcrossTheRange)
+{
+    struct Case
+    {
+        float amount, mix, drive, norm, trimDb;
+    };
+    const Case cases[] = { { 0.0f, 0.0f, 1.0f, 1.0f, 0.0f }, { 5.0f, 0.5f, 5.0f, 0.4472136f, -1.5f }, { 10.0f, 1.0f, 9.0f, 1.0f / 3.0f, -3.0f } };
+    for (const auto& c : cases)
+    {
+        TubeStage tube;
+        tube.setAmount (c.amount);
+        EXPECT_FLOAT_EQ (tube.tubeMix, c.mix);
+        EXPECT_FLOAT_EQ (tube.tubeDrive, c.drive);
+        EXPECT_NEAR (tube.tubeNorm, c.norm, 1e-6f);
+        EXPECT_NEAR (20.0f * std::log10 (tube.tubeTrim), c.trimDb, 1e-4f);
+    }
+    TubeStage off;
+    off.setAmount (0.0f);
+    EXPECT_EQ (off.tubeTrim, 1.0f) << "trim is exactly unity while the tube is off";
+    EXPECT_FALSE (off.isOn());
+    off.setAmount (0.01f);
+    EXPECT_FALSE (off.isOn());
+}
+
+TEST (Tube, NegativeHalfWavesAreDrivenHarder)
+{
+    TubeStage tube;
+    tube.setAmount (10.0f);
+    const float x = 1e-4f;
+    const float up = tube.saturate (x) / x;
+    const float down = tube.saturate (-x) / -x;
+    EXPECT_NEAR (up, 9.0f / 3.0f, 0.01f);       // mix x norm x drive
+    EXPECT_NEAR (down / up, 1.3f, 0.01f);
+    // At full mix the saturated branch never leaves +-norm.
+    for (float v = -100.0f; v <= 100.0f; v += 0.37f)
+        ASSERT_LE (std::abs (tube.saturate (v)), 1.0f / 3.0f + 1e-6f);
+}
+
+TEST (Tube, AddsEvenHarmonicsOnlyWhenOn)
+{
+    const double rate = 48000.0;
+    const auto in = sine (1000.0, rate, 48000, 0.5f);
+
+    auto clean = makeProcessor (rate, 512);
+    setParam (*clean, ParamID::EQ_LOW, 0.01f); // section running, tube off
+    const auto c = run (*clean, in, 512);
+
+    auto driven = makeProcessor (rate, 512);
+    setParam (*driven, ParamID::TUBO, 10.0f);
+    const auto d = run (*driven, in, 512);
+
+    const auto level = [&] (const std::vector<float>& x, double f) { return 20.0 * std::log10 (amplitudeAt (x, f, rate, 24000, 24000) + 1e-12); };
+    EXPECT_LT (level (c, 2000.0) - level (c, 1000.0), -90.0);
+    EXPECT_GT (level (d, 2000.0) - level (d, 1000.0), -30.0);
+    EXPECT_GT (level (d, 3000.0) - level (d, 1000.0), -40.0);
+}
+
+TEST (Tube, LoudNoiseStaysFiniteAndBounded)
+{
+    auto p = makeProcessor (44100.0, 512);
+    setParam (*p, ParamID::TUBO, 10.0f);
+    setParam (*p, ParamID::EQ_LOW, 10.0f);
+    setParam (*p, ParamID::EQ_HIGH, 10.0f);
+    const auto out = run (*p, whiteNoise (44100, 3.98f), 512); // +12 dBFS peaks
+    for (const float y : out)
+    {
+        ASSERT_TRUE (std::isfinite (y));
+        ASSERT_LT (std::abs (y), 4.0f);
+    }
+}
