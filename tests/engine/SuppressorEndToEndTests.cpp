@@ -66,10 +66,10 @@ TEST (SuppressorEndToEnd, LearnLocksTwoTonesInNoiseAndCutsThemByTheDepth)
     runPaced (*p, settle, block);
     runPaced (*reference, settle, block);
 
-    // At the learned frequencies the cut is the depth; at the tones
-    // themselves it is nearly so (a Q 75 notch is only a few Hz wide at its
-    // bottom, and the learned frequency is within a Hz or two).
-    const std::pair<double, double> probes[] = { { low->getFreq(), -30.0 }, { high->getFreq(), -30.0 }, { 3200.0, -15.0 }, { 7500.0, -15.0 } };
+    // Where the notches sit the cut is the depth; at the tones themselves it
+    // is nearly so (a Q 75 notch is only a few Hz wide at its bottom, and the
+    // learned frequency is within a Hz or two).
+    const std::pair<double, double> probes[] = { { low->designedFreq, -30.0 }, { high->designedFreq, -30.0 }, { 3200.0, -15.0 }, { 7500.0, -15.0 } };
     for (const auto& [freq, expectedDb] : probes)
     {
         const auto probe = sine (freq, rate, (size_t) rate, 0.1f);
