@@ -10,7 +10,9 @@ InputGainMirrorListener::InputGainMirrorListener (juce::AudioProcessorValueTreeS
 
 void InputGainMirrorListener::mouseDown (const juce::MouseEvent& e)
 {
-    if (! e.mods.isPopupMenu())
+    // isPopupMenu() covers Ctrl-click only on the Mac; elsewhere it is the
+    // right button alone, so Ctrl is asked for explicitly.
+    if (! (e.mods.isPopupMenu() || e.mods.isCtrlDown()))
         return;
 
     active = true;
