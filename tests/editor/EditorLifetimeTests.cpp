@@ -75,7 +75,6 @@ TEST (EditorLifetime, FiftyOpenAndCloseCyclesLeaveNothingBehind)
     // controls, attachments, a typeface); fifty of them could not hide in
     // the allocator's own few kilobytes of drift. (Under the sanitizers
     // mallinfo2 reports nothing and LeakSanitizer checks instead.)
-    printf ("HEAPDELTA %lld\n", (long long) heapAfter - (long long) heapBefore);
     EXPECT_LT (heapAfter, heapBefore + 64 * 1024) << "live heap grew by " << (long long) (heapAfter - heapBefore) << " bytes";
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopComponents);
 

@@ -1,0 +1,43 @@
+# Shared by the two top-level commands: install what is missing, configure, build.
+# shellcheck shell=bash
+set -euo pipefail
+
+OZO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+OZO_BUILD="${OZO_BUILD:-$OZO_ROOT/build}"
+OZO_JOBS="${OZO_JOBS:-2}"
+
+# Debian packages the build, the tests and the tools need.
+OZO_PACKAGES=(
+    build-essential cmake ninja-build pkg-config ccache
+    juce-modules-source
+    libgtest-dev libbenchmark-dev
+    xvfb xauth
+)
+
+ozo_install_missing() {
+    local missing=()
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "==> Installing: ${missing[*]}"
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+    fi
+}
+
+ozo_configure() {
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$OZO_ROOT}"
+    cmake -S "$OZO_ROOT" -B "$OZO_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+}
+
+ozo_build() {
+    cmake --build "$OZO_BUILD" --parallel "$OZO_JOBS" "$@"
+}
+
+ozo_bundle() {
+    echo "$OZO_BUILD/OzoVantrelGuitar_artefacts/Release/VST3/OZO Vantrel Guitar.vst3"
+}
