@@ -115,6 +115,8 @@ private:
     };
 
     void stopAnalyzer();
+    static bool isFinite (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+    void clearSignalState() noexcept;
     void prepareToneStage (double sr, const juce::dsp::ProcessSpec& spec);
     void runFixedBell (juce::AudioBuffer<float>& buffer, int numChannels);
     void updateEqCoefficients (const EqSettings& eq, int numChannels);

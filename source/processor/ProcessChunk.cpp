@@ -50,6 +50,16 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
 
     const int numChannels = juce::jmin (numInputs, buffer.getNumChannels());
 
+    // A NaN or infinity from upstream would live on in every filter memory and
+    // in the analyzer's averages. Such a chunk leaves as silence, is not
+    // analysed, and the filters start clean with the next chunk.
+    if (! isFinite (buffer, numChannels))
+    {
+        buffer.clear();
+        clearSignalState();
+        return;
+    }
+
     advanceLearningWindow (numSamples);
 
     applyGain (inputGain, rawValue (params.inGain), buffer);
@@ -102,6 +112,44 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
 
     applyGain (outputGain, rawValue (params.outGain), buffer);
     outputMeter.process (buffer);
+}
+
+bool CorvaneProcessor::isFinite (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    // x * 0 is 0 for every finite x and NaN otherwise, so one sum tells.
+    float sum = 0.0f;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const float* data = buffer.getReadPointer (ch);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            sum += data[i] * 0.0f;
+    }
+    return sum == 0.0f;
+}
+
+void CorvaneProcessor::clearSignalState() noexcept
+{
+    for (auto& slot : resonanceSlots)
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            slot.preSection[ch].clearState();
+            slot.postSection[ch].clearState();
+        }
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (auto* band : { eqLowBand, eqMidBand, eqHighBand, eqHighCompBand, fixedBell })
+            band[ch].s1 = band[ch].s2 = 0.0f;
+        highPassSvf[ch].reset();
+        lowPassSvf[ch].reset();
+        highPassFirstOrder[ch].reset();
+    }
+
+    if (oversampler != nullptr)
+        oversampler->reset();
+
+    inputMeter.meanSquare = 0.0f;
+    outputMeter.meanSquare = 0.0f;
 }
 
 void CorvaneProcessor::feedAnalyzer (const juce::AudioBuffer<float>& chunk)

@@ -1,0 +1,103 @@
+// Garbage from upstream must not poison the plug-in, and extreme but finite
+// input must stay finite and bounded.
+#include "EngineFixture.h"
+
+#include <limits>
+
+using namespace ozo::test;
+
+TEST (Robustness, NonFiniteInputDoesNotPoisonLaterChunks)
+{
+    const float poisons[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+    for (const float poison : poisons)
+    {
+        auto p = makeProcessor (48000.0, 256);
+        setParam (*p, ParamID::TUBO, 6.0f);
+        setParam (*p, ParamID::EQ_HIGH, 4.0f);
+        setParam (*p, ParamID::PRE_POST, 1.0f);
+        p->resonanceSlots[0].setState (SlotState::Locked);
+        p->resonanceSlots[0].setFreq (3000.0f);
+
+        auto reference = makeProcessor (48000.0, 256);
+        setParam (*reference, ParamID::TUBO, 6.0f);
+        setParam (*reference, ParamID::EQ_HIGH, 4.0f);
+        setParam (*reference, ParamID::PRE_POST, 1.0f);
+        reference->resonanceSlots[0].setState (SlotState::Locked);
+        reference->resonanceSlots[0].setFreq (3000.0f);
+
+        auto bad = sine (440.0, 48000.0, 256);
+        bad[100] = poison;
+        const auto badOut = run (*p, bad, 256);
+        for (const float y : badOut)
+            ASSERT_TRUE (std::isfinite (y));
+
+        const auto tone = sine (440.0, 48000.0, 48000);
+        const auto out = run (*p, tone, 256);
+        for (const float y : out)
+            ASSERT_TRUE (std::isfinite (y));
+        EXPECT_GT (p->inputMeter.levelDb.load(), -20.0f) << "the meter recovers too";
+
+        // Once the filters have forgotten the cleared chunk, the sound is the same.
+        run (*reference, std::vector<float> (256, 0.0f), 256);
+        const auto expected = run (*reference, tone, 256);
+        for (size_t i = 24000; i < out.size(); ++i)
+            ASSERT_NEAR (out[i], expected[i], 1e-4f);
+    }
+}
+
+TEST (Robustness, LearningStillWorksAfterNonFiniteInput)
+{
+    auto p = makeProcessor (48000.0, 512);
+    auto bad = std::vector<float> (2048, std::numeric_limits<float>::quiet_NaN());
+    run (*p, bad, 512);
+    for (int wait = 0; wait < 200 && p->analysisRing.available() > 0; ++wait)
+        juce::Thread::sleep (5);
+
+    p->learnRequested = true;
+    const auto tone = sine (4000.0, 48000.0, (size_t) (48000 * 1.5), 0.3f);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (size_t start = 0; start + 512 <= tone.size(); start += 512)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, tone[start + (size_t) i]);
+        p->processBlock (buffer, midi);
+        for (int wait = 0; wait < 2000 && p->analysisRing.available() >= 512; ++wait)
+            juce::Thread::sleep (1);
+    }
+    EXPECT_EQ (p->resonanceSlots[0].getState(), SlotState::Locked);
+    EXPECT_NEAR (p->resonanceSlots[0].getFreq(), 4000.0f, 5.0f);
+}
+
+TEST (Robustness, ExtremeFiniteInputStaysFiniteAndBounded)
+{
+    const double rate = 48000.0;
+    std::vector<std::pair<const char*, std::vector<float>>> signals;
+    signals.push_back ({ "+24 dBFS noise", whiteNoise (48000, 15.85f, 3) });
+    signals.push_back ({ "DC", std::vector<float> (48000, 1.0f) });
+    std::vector<float> square (48000);
+    for (size_t i = 0; i < square.size(); ++i)
+        square[i] = (i / 55) % 2 == 0 ? 1.0f : -1.0f;
+    signals.push_back ({ "full-scale square", square });
+    std::vector<float> impulse (48000, 0.0f);
+    impulse[100] = 1.0f;
+    signals.push_back ({ "impulse", impulse });
+
+    for (const float eq : { -10.0f, 10.0f })
+        for (const auto& [what, signal] : signals)
+        {
+            auto p = makeProcessor (rate, 512);
+            setParam (*p, ParamID::TUBO, 10.0f);
+            setParam (*p, ParamID::IN_GAIN, 15.0f);
+            setParam (*p, ParamID::OUT_GAIN, 15.0f);
+            for (const auto* id : { ParamID::EQ_LOW, ParamID::EQ_MID, ParamID::EQ_HIGH })
+                setParam (*p, id, eq);
+            const auto out = run (*p, signal, 512);
+            for (const float y : out)
+            {
+                ASSERT_TRUE (std::isfinite (y)) << what;
+                ASSERT_LT (std::abs (y), 100.0f) << what;
+            }
+        }
+}
