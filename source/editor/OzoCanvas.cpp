@@ -18,7 +18,6 @@ juce::Rectangle<int> at (PanelLayout::Box box) { return { box.x, box.y, box.w, b
 const juce::Colour KNOB_GREY { 0xffdedbd6 };
 const juce::Colour DEPTH_BLUE { 0xff4042bd };
 const juce::Colour LISTEN_ORANGE { 0xffeb9d67 };
-const juce::Colour LEARN_RED { 0xffe03a2f };
 const juce::Colour ROUTING_BLUE { 0xff508ec6 };
 constexpr int ROUTING_RADIO_GROUP = 101;
 } // namespace
@@ -66,7 +65,7 @@ OzoCanvas::OzoCanvas (CorvaneProcessor& p)
     // Learn does not toggle: it asks the processor for a new learning pass,
     // unless the padlock guards the slots. It is lit only by the timer.
     addAndMakeVisible (learnButton);
-    learnButton.litColour = LEARN_RED;
+    learnButton.litColour = juce::Colour (LEARNING_RED);
     learnButton.whiteCaptionWhenLit = true;
     learnButton.setCaptionTypeface (panelTypeface);
     learnButton.onClick = [this]

@@ -58,6 +58,10 @@ private:
 
     void paintTubeWindows (juce::Graphics& g);
 
+    // Learn blinks red while a learning pass runs and glows green once all four slots are locked.
+    static constexpr juce::uint32 LEARNING_RED = 0xffe03a2f;
+    static constexpr juce::uint32 ALL_LOCKED_GREEN = 0xff2ecc40;
+
     CorvaneProcessor& processor;
     OzoKnobLookAndFeel knobLookAndFeel;
     juce::Typeface::Ptr panelTypeface;

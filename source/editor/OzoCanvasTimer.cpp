@@ -9,9 +9,6 @@
 
 namespace
 {
-const juce::Colour LEARN_RED { 0xffe03a2f };
-const juce::Colour ALL_LOCKED_GREEN { 0xff2ecc40 };
-
 // An LED takes 0.09 s of real time to fade from full to dark; a longer gap
 // between ticks than 0.1 s counts as 0.1 s.
 constexpr double LED_FALL_SECONDS = 0.09;
@@ -85,13 +82,13 @@ void OzoCanvas::updateLearnIndicator (juce::uint32 blinkClockMs)
 
     if (processor.allSlotsLocked.load (std::memory_order_relaxed))
     {
-        learnButton.litColour = ALL_LOCKED_GREEN;
+        learnButton.litColour = juce::Colour (ALL_LOCKED_GREEN);
         learnButton.forceLit = true;
     }
     else if (processor.learningActive.load())
     {
         // Blinks 200 ms on, 200 ms off while the learning window is open.
-        learnButton.litColour = LEARN_RED;
+        learnButton.litColour = juce::Colour (LEARNING_RED);
         learnButton.forceLit = (blinkClockMs / 200) % 2 == 0;
     }
     else

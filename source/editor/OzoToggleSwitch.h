@@ -19,7 +19,6 @@ public:
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics& g) override;
 
-    int getPosition() const noexcept { return position; }
     float getKnobPosition() const noexcept { return knobPosition; }
 
     static constexpr int MARGIN = 8; // the outer 8 pixels take no clicks

@@ -139,7 +139,7 @@ TEST (EditorSwitches, ClicksWalkThePositionsAndBounceAtTheEnds)
 {
     EditorRig rig;
 
-    for (const auto [which, parameter] : { std::pair { Control::hpfSwitch, ParamID::HPF_STATE },
+    for (const auto& [which, parameter] : { std::pair { Control::hpfSwitch, ParamID::HPF_STATE },
                                            std::pair { Control::lpfSwitch, ParamID::LPF_STATE } })
     {
         auto& sw = rig.control (which);
@@ -205,7 +205,7 @@ TEST (EditorSwitches, TheKnobFollowsTheParameter)
     EditorRig rig;
     auto& sw = rig.control<OzoToggleSwitch> (Control::lpfSwitch);
 
-    for (const auto [index, knobPosition] : { std::pair { 0.0f, 0.0f }, { 1.0f, 0.5f }, { 2.0f, 1.0f } })
+    for (const auto& [index, knobPosition] : { std::pair { 0.0f, 0.0f }, { 1.0f, 0.5f }, { 2.0f, 1.0f } })
     {
         rig.setParameter (ParamID::LPF_STATE, index);
         EXPECT_EQ (sw.getKnobPosition(), knobPosition);

@@ -6,10 +6,57 @@
 // one they are skipped, and the headless tests cover the controls directly.
 #include "EditorTestSupport.h"
 
+#include <dlfcn.h>
+
 using namespace editortest;
 
 namespace
 {
+// A bare Xvfb runs no window manager, so nobody has created the WM_* atoms
+// that JUCE 7 only looks up (without creating them) when it opens the
+// display; creating a window then fails with BadAtom and ends the process.
+// Create them before JUCE connects, on a connection that stays open for the
+// whole run (the server forgets atoms once its last client leaves).
+class WindowManagerAtoms : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            return;
+
+        library = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+        if (library == nullptr)
+            return;
+
+        using OpenDisplay = void* (*) (const char*);
+        using InternAtom = unsigned long (*) (void*, const char*, int);
+        auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
+        auto internAtom = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
+
+        if (openDisplay == nullptr || internAtom == nullptr || (display = openDisplay (nullptr)) == nullptr)
+            return;
+
+        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                            "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+            internAtom (display, name, 0);
+    }
+
+    void TearDown() override
+    {
+        using CloseDisplay = int (*) (void*);
+        if (display != nullptr)
+            if (auto closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (library, "XCloseDisplay")))
+                closeDisplay (display);
+    }
+
+private:
+    void* library = nullptr;
+    void* display = nullptr;
+};
+
+[[maybe_unused]] auto* const windowManagerAtoms = ::testing::AddGlobalTestEnvironment (new WindowManagerAtoms);
+
 bool haveDisplay()
 {
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()

@@ -44,4 +44,7 @@ TEST (EditorSnapshots, FrontAndBackAtTheSmallestOpeningAndLargestSizes)
         writePng (snapshot (*rig.editor), "editor-back-" + name + ".png");
         rig.canvas().mouseDown (mouseEvent (rig.canvas(), { 5.0f, 5.0f }));
     }
+
+    // The artwork at its own resolution, for a close look.
+    writePng (snapshot (rig.canvas()), "canvas-front-1200x900.png");
 }

@@ -36,12 +36,14 @@ juce::Image renderPadlock (bool locked)
     bodyOutline.addRoundedRectangle (body.reduced (stroke * 0.5f), 58.0f);
     g.strokePath (bodyOutline, juce::PathStrokeType (stroke));
 
-    juce::Path keyhole;
-    keyhole.addEllipse (juce::Rectangle<float> (92.0f, 92.0f).withCentre ({ cx, body.getCentreY() - 26.0f }));
-    keyhole.addTriangle (cx, body.getCentreY() - 40.0f,
-                         cx - 34.0f, body.getCentreY() + 78.0f,
-                         cx + 34.0f, body.getCentreY() + 78.0f);
-    g.fillPath (keyhole);
+    // Keyhole: a round head over a tapering slot (filled one by one so their
+    // overlap stays solid).
+    g.fillEllipse (juce::Rectangle<float> (92.0f, 92.0f).withCentre ({ cx, body.getCentreY() - 26.0f }));
+    juce::Path slot;
+    slot.addTriangle (cx, body.getCentreY() - 40.0f,
+                      cx - 34.0f, body.getCentreY() + 78.0f,
+                      cx + 34.0f, body.getCentreY() + 78.0f);
+    g.fillPath (slot);
 
     return picture;
 }
