@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test:
+#   1. the Release build's whole suite (build/),
+#   2. the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer
+#      (build-asan/; skipped with OZO_SKIP_ASAN=1),
+#   3. with OZO_TSAN=1, the threaded tests under ThreadSanitizer (build-tsan/).
+# Extra arguments go to every ctest run (e.g. -L host, -R Stress).
 source "$(dirname "$0")/common.sh"
 
 ozo_install_missing "${OZO_PACKAGES[@]}"
-ozo_configure -DOZO_BUILD_TESTS=ON
-ozo_build
 
 # Only a hosted editor window needs a display; give one when there is none.
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
@@ -14,5 +17,27 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
     export DISPLAY=:97
 fi
 
-cd "$OZO_BUILD"
-ctest --output-on-failure --timeout 600 "$@"
+run_suite() {
+    local dir="$1"; shift
+    local sanitize="$1"; shift
+    echo "==> Building in $dir ${sanitize:+(sanitizer: $sanitize)}"
+    local bench=ON
+    [ -z "$sanitize" ] || bench=OFF
+    OZO_BUILD="$dir" ozo_configure -DOZO_BUILD_TESTS=ON -DOZO_BUILD_BENCHMARKS=$bench -DOZO_SANITIZE="$sanitize"
+    OZO_BUILD="$dir" ozo_build
+    (cd "$dir" && ctest --output-on-failure --timeout 900 "$@")
+}
+
+run_suite "$OZO_ROOT/build" "" "$@"
+
+if [ "${OZO_SKIP_ASAN:-0}" != 1 ]; then
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$OZO_ROOT/tests/sanitizers/asan.supp"
+    export LSAN_OPTIONS="suppressions=$OZO_ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    run_suite "$OZO_ROOT/build-asan" address "$@"
+fi
+
+if [ "${OZO_TSAN:-0}" = 1 ]; then
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$OZO_ROOT/tests/sanitizers/tsan.supp"
+    run_suite "$OZO_ROOT/build-tsan" thread -R 'Stress|AnalyzerThread|Lifecycle|SuppressorEndToEnd|Robustness|Slots|LearningWindow' "$@"
+fi

@@ -107,8 +107,11 @@ void smoothGain (ResonanceSlot& slot, float depthGain) noexcept
 void designNotch (ResonanceSlot& slot, double sampleRate) noexcept
 {
     const float freq = slot.getFreq();
-    // Below 200 Hz (including the 0 Hz of an unset restore) the notch sits at 2 kHz.
-    const float f = freq > 200.0f ? freq : 2000.0f;
+    // Below 200 Hz (including the 0 Hz of an unset restore) the notch sits at
+    // 2 kHz; so does a frequency at or above half the sample rate, where the
+    // notch would turn unstable (a slot learned at 48 kHz, then run at 22.05).
+    const bool usable = freq > 200.0f && freq < 0.5f * (float) sampleRate;
+    const float f = usable ? freq : 2000.0f;
     if (! (std::abs (f - slot.designedFreq) > 0.5f))
         return;
 

@@ -1,6 +1,7 @@
 #include "processor/CorvaneProcessor.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -78,10 +79,15 @@ void CorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (index < 0 || index > 3)
             continue;
 
+        // A saved gain is always 0..1 and a frequency always finite; anything
+        // else comes from a damaged or foreign blob and would put NaN or an
+        // enormous level into the audio, so it is read as if it were missing.
+        const auto freq = (float) element->getDoubleAttribute ("freq", 2000.0);
+        const auto gain = (float) element->getDoubleAttribute ("gain", 1.0);
         const auto i = (size_t) index;
         restoredSlotLocked[i].store (element->getBoolAttribute ("locked", false), std::memory_order_relaxed);
-        restoredSlotFreq[i].store ((float) element->getDoubleAttribute ("freq", 2000.0), std::memory_order_relaxed);
-        restoredSlotGain[i].store ((float) element->getDoubleAttribute ("gain", 1.0), std::memory_order_relaxed);
+        restoredSlotFreq[i].store (std::isfinite (freq) ? freq : 2000.0f, std::memory_order_relaxed);
+        restoredSlotGain[i].store (std::isnan (gain) ? 1.0f : juce::jlimit (0.0f, 1.0f, gain), std::memory_order_relaxed);
     }
 
     // Published last: the audio thread takes the arrays once it sees the flag.

@@ -2,6 +2,8 @@
 // locked slot, so everything else in the chain cancels out.
 #include "EngineFixture.h"
 
+#include <limits>
+
 using namespace ozo::test;
 
 namespace
@@ -90,7 +92,8 @@ TEST (Notch, RedesignOnlyBeyondHalfAHertzAndLowFrequenciesAtTwoKilohertz)
     EXPECT_NE (slot.postSection[1].b1, b1);
     EXPECT_EQ (slot.postSection[1].b1, slot.preSection[0].b1) << "all four sections share the coefficients";
 
-    for (const float low : { 0.0f, 150.0f, 200.0f })
+    // At or above half the sample rate the notch would be unstable: 2 kHz too.
+    for (const float low : { 0.0f, 150.0f, 200.0f, 24000.0f, 30000.0f, std::numeric_limits<float>::infinity() })
     {
         ResonanceSlot s;
         s.setFreq (low);
@@ -98,6 +101,13 @@ TEST (Notch, RedesignOnlyBeyondHalfAHertzAndLowFrequenciesAtTwoKilohertz)
         EXPECT_EQ (s.designedFreq, 2000.0f);
         EXPECT_EQ (s.getFreq(), low);
     }
+
+    // A slot learned at 48 kHz near the top of the band, then run at 22.05 kHz.
+    auto p = makeProcessor (22050.0, 256);
+    p->resonanceSlots[0].setState (SlotState::Locked);
+    p->resonanceSlots[0].setFreq (11500.0f);
+    for (const float y : run (*p, whiteNoise (22050, 0.5f), 256))
+        ASSERT_TRUE (std::isfinite (y));
 }
 
 TEST (Notch, MonoUsesOnlyTheFirstSections)

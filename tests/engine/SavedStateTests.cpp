@@ -165,6 +165,9 @@ TEST (SavedState, LoadingRulesForSlots)
         { "the last LearnedResonances counts", "<LearnedResonances><Slot index=\"3\" freq=\"5000\"/></LearnedResonances><learnedresonances><Slot index=\"3\" locked=\"Y\" freq=\"6000\" gain=\"0.7\"/></learnedresonances>", { { 3, true, 6000.0f, 0.7f } } },
         { "attribute names are exact", "<LearnedResonances><Slot index=\"1\" Locked=\"1\" Freq=\"4500\" gain=\"0.6\"/></LearnedResonances>", { { 1, false, 2000.0f, 0.6f } } },
         { "only an index", "<LearnedResonances><SLOT index=\"2\"/></LearnedResonances>", { { 2, false, 2000.0f, 1.0f } } },
+        { "non-finite or out-of-range values read as missing or clamped",
+          "<LearnedResonances><Slot index=\"0\" locked=\"1\" freq=\"1e309\" gain=\"1e30\"/><Slot index=\"1\" freq=\"-1e309\" gain=\"-3\"/></LearnedResonances>",
+          { { 0, true, 2000.0f, 1.0f }, { 1, false, 2000.0f, 0.0f } } },
         { "other elements are ignored", "<LearnedResonances><Notch index=\"2\" freq=\"9\"/><Slot freq=\"9\"/></LearnedResonances>", { { 2, false, 0.0f, 0.0f } } },
     };
     for (const auto& c : cases)

@@ -1,0 +1,98 @@
+#include "BenchSummary.h"
+
+#include <cstdio>
+
+namespace
+{
+struct Extra
+{
+    std::string name, unit;
+    double value;
+};
+std::vector<Extra>& extras()
+{
+    static std::vector<Extra> list;
+    return list;
+}
+} // namespace
+
+void SummaryReporter::addExtra (const std::string& name, double value, const std::string& unit)
+{
+    extras().push_back ({ name, unit, value });
+}
+
+void SummaryReporter::ReportRuns (const std::vector<Run>& runs)
+{
+    for (const auto& run : runs)
+    {
+        if (run.error_occurred || run.run_type != Run::RT_Iteration)
+            continue;
+        const auto name = run.benchmark_name();
+        nsPerIteration[name] = run.GetAdjustedRealTime(); // time unit is ns for all of ours
+        for (const auto& [key, counter] : run.counters)
+            counters[name][key] = counter.value;
+    }
+    ConsoleReporter::ReportRuns (runs);
+}
+
+void SummaryReporter::printSummary() const
+{
+    const auto ns = [this] (const std::string& name) -> double
+    {
+        const auto it = nsPerIteration.find (name);
+        return it == nsPerIteration.end() ? -1.0 : it->second;
+    };
+
+    std::printf ("\n## Summary (times per second of audio; ratio to the bare 4x oversampler round trip)\n\n");
+    std::printf ("| figure | ms per s of audio | ratio to floor | target |\n|---|---|---|---|\n");
+
+    const char* configs[] = { "defaults", "eq", "tube", "worst", "delta" };
+    for (const auto* rate : { "48000", "44100", "96000" })
+        for (const auto* channels : { "2", "1" })
+            for (const auto* block : { "32", "128", "512", "2048" })
+            {
+                const std::string suffix = std::string ("/") + rate + "/" + block + "/" + channels;
+                const double floorNs = ns ("Floor" + suffix);
+                if (floorNs <= 0.0)
+                    continue;
+                const double secondsOfAudio = std::stod (block) / std::stod (rate);
+                for (const auto* config : configs)
+                {
+                    const double t = ns (std::string ("ProcessBlock/") + config + suffix);
+                    if (t <= 0.0)
+                        continue;
+                    std::string target;
+                    const bool main = std::string (rate) == "48000" && std::string (block) == "512" && std::string (channels) == "2";
+                    if (main && std::string (config) == "worst")
+                        target = "<= 1.5";
+                    if (main && std::string (config) == "defaults")
+                        target = "<= 0.15";
+                    std::printf ("| %s, %s Hz, block %s, %s ch | %.3f | %.3f | %s |\n", config, rate, block, channels,
+                                 t * 1e-6 / secondsOfAudio, t / floorNs, target.c_str());
+                }
+            }
+
+    std::printf ("\n| figure | value | target |\n|---|---|---|\n");
+    for (const auto* config : { "defaults", "worst" })
+    {
+        const double small = ns (std::string ("ProcessBlock/") + config + "/48000/32/2") / 32.0;
+        const double large = ns (std::string ("ProcessBlock/") + config + "/48000/512/2") / 512.0;
+        if (small > 0.0 && large > 0.0)
+            std::printf ("| per-sample cost, block 32 / block 512 (%s, 48 kHz stereo) | %.3f | <= 1.3 |\n", config, small / large);
+    }
+    for (const auto* rate : { "44100", "48000", "96000" })
+    {
+        const double frameNs = ns (std::string ("AnalyseFrame/") + rate);
+        if (frameNs > 0.0)
+            std::printf ("| analyzer at %s Hz: %.1f us per frame, share of one core | %.4f %% | <= 0.3 %% |\n", rate, frameNs * 1e-3,
+                         100.0 * frameNs * 1e-9 * std::stod (rate) / 512.0);
+    }
+    for (const auto* size : { "650x487", "1000x750" })
+    {
+        const double paintNs = ns (std::string ("EditorPaint/") + size);
+        if (paintNs > 0.0)
+            std::printf ("| editor paint, whole canvas at %s | %.2f ms | %s |\n", size, paintNs * 1e-6, std::string (size) == "1000x750" ? "<= 4 ms" : "");
+    }
+    for (const auto& e : extras())
+        std::printf ("| %s | %.3f %s | <= 1.5 MB |\n", e.name.c_str(), e.value, e.unit.c_str());
+}

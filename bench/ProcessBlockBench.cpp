@@ -1,0 +1,140 @@
+// processBlock per configuration, rate, block size and channel count, and the
+// floor: a bare 4x oversampler (the same two maximum-quality half-band FIR
+// stages) doing its up and down round trip on the same buffers.
+#include "processor/CorvaneProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Setting
+{
+    const char* id;
+    float value;
+};
+
+struct Configuration
+{
+    const char* name;
+    std::vector<Setting> settings;
+    bool fourLockedSlots;
+};
+
+const std::vector<Configuration>& configurations()
+{
+    static const std::vector<Configuration> list = {
+        { "defaults", {}, false },
+        { "eq", { { "EQ_LOW", 3.0f }, { "EQ_MID", -2.0f }, { "EQ_HIGH", 4.0f } }, false },
+        { "tube", { { "TUBO", 10.0f }, { "EQ_LOW", 3.0f }, { "EQ_MID", -2.0f }, { "EQ_HIGH", 4.0f } }, false },
+        { "worst", { { "TUBO", 10.0f }, { "EQ_LOW", 3.0f }, { "EQ_MID", -2.0f }, { "EQ_HIGH", 4.0f }, { "PRE_POST", 1.0f }, { "DEPTH", -8.0f } }, true },
+        { "delta", { { "DELTA", 1.0f } }, true },
+    };
+    return list;
+}
+
+// Four locked slots, handed over the way a host restores a project.
+juce::MemoryBlock fourSlotState()
+{
+    CorvaneProcessor source;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        source.resonanceSlots[i].setState (SlotState::Locked);
+        source.resonanceSlots[i].setFreq (2200.0f + 2100.0f * (float) i);
+        source.resonanceSlots[i].setGain (0.1f);
+    }
+    juce::MemoryBlock blob;
+    source.getStateInformation (blob);
+    return blob;
+}
+
+juce::AudioBuffer<float> noise (int channels, int samples)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    juce::Random random (17);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (ch, i, 0.4f * (2.0f * random.nextFloat() - 1.0f));
+    return buffer;
+}
+
+void processBlockBench (benchmark::State& state, const Configuration& config, double rate, int block, int channels)
+{
+    auto p = std::make_unique<CorvaneProcessor>();
+    if (channels == 1)
+    {
+        juce::AudioProcessor::BusesLayout mono;
+        mono.inputBuses.add (juce::AudioChannelSet::mono());
+        mono.outputBuses.add (juce::AudioChannelSet::mono());
+        p->setBusesLayout (mono);
+    }
+    for (const auto& s : config.settings)
+    {
+        auto* param = p->parameters.getParameter (s.id);
+        param->setValueNotifyingHost (param->convertTo0to1 (s.value));
+    }
+    if (config.fourLockedSlots)
+    {
+        const auto blob = fourSlotState();
+        p->setStateInformation (blob.getData(), (int) blob.getSize());
+        for (const auto& s : config.settings) // the blob carries default parameters: set ours again
+        {
+            auto* param = p->parameters.getParameter (s.id);
+            param->setValueNotifyingHost (param->convertTo0to1 (s.value));
+        }
+    }
+    p->prepareToPlay (rate, block);
+
+    const auto source = noise (channels, block);
+    juce::AudioBuffer<float> buffer (channels, block);
+    juce::MidiBuffer midi;
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            buffer.copyFrom (ch, 0, source, ch, 0, block);
+        p->processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    state.SetItemsProcessed ((int64_t) state.iterations() * block);
+    p->releaseResources();
+}
+
+void floorBench (benchmark::State& state, double rate, int block, int channels)
+{
+    juce::ignoreUnused (rate);
+    juce::dsp::Oversampling<float> oversampler ((size_t) channels, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
+    oversampler.initProcessing ((size_t) block);
+    const auto source = noise (channels, block);
+    juce::AudioBuffer<float> buffer (channels, block);
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            buffer.copyFrom (ch, 0, source, ch, 0, block);
+        juce::dsp::AudioBlock<float> audio (buffer);
+        auto up = oversampler.processSamplesUp (audio);
+        benchmark::DoNotOptimize (up.getChannelPointer (0));
+        oversampler.processSamplesDown (audio);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    state.SetItemsProcessed ((int64_t) state.iterations() * block);
+}
+
+const bool registered = []
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const int block : { 32, 128, 512, 2048 })
+            for (const int channels : { 1, 2 })
+            {
+                const auto suffix = "/" + std::to_string ((int) rate) + "/" + std::to_string (block) + "/" + std::to_string (channels);
+                benchmark::RegisterBenchmark (("Floor" + suffix).c_str(), floorBench, rate, block, channels)->Unit (benchmark::kNanosecond)->MinTime (0.05);
+                for (const auto& config : configurations())
+                    benchmark::RegisterBenchmark (("ProcessBlock/" + std::string (config.name) + suffix).c_str(), processBlockBench, config, rate, block, channels)
+                        ->Unit (benchmark::kNanosecond)
+                        ->MinTime (0.05);
+            }
+    return true;
+}();
+} // namespace
