@@ -4,16 +4,26 @@
 
 #include <juce_events/juce_events.h>
 
+#include <string>
+#include <vector>
+
 void measureMemoryPerInstance();
 
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const std::vector<std::string> original (argv, argv + argc);
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
 
-    measureMemoryPerInstance();
+    // The memory figure creates forty instances: only when it is asked for.
+    bool wantsMemory = true;
+    for (const auto& arg : original)
+        if (juce::String (arg).startsWith ("--benchmark_filter"))
+            wantsMemory = juce::String (arg).contains ("Memory");
+    if (wantsMemory)
+        measureMemoryPerInstance();
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);

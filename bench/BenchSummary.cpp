@@ -27,8 +27,12 @@ void SummaryReporter::ReportRuns (const std::vector<Run>& runs)
     {
         if (run.error_occurred || run.run_type != Run::RT_Iteration)
             continue;
-        const auto name = run.benchmark_name();
-        nsPerIteration[name] = run.GetAdjustedRealTime(); // time unit is ns for all of ours
+        auto name = run.benchmark_name();
+        if (const auto cut = name.find ("/min_time:"); cut != std::string::npos)
+            name.erase (cut);
+        // CPU time of the measuring thread: other processes on the machine
+        // stretch wall-clock time but not this.
+        nsPerIteration[name] = run.GetAdjustedCPUTime(); // time unit is ns for all of ours
         for (const auto& [key, counter] : run.counters)
             counters[name][key] = counter.value;
     }

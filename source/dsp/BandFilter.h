@@ -29,14 +29,31 @@ struct BandFilter
         R = damping;
     }
 
-    float processSample (float x) noexcept
+    // The per-sample arithmetic with the coefficient terms worked out once;
+    // they are the very values processSample computes each time.
+    struct Kernel
+    {
+        float g, feedback, denominator, bandGain;
+
+        float process (float x, float& s1, float& s2) const noexcept
+        {
+            const float hp = (x - feedback * s1 - s2) / denominator;
+            const float bp = g * hp + s1;
+            const float lp = g * bp + s2;
+            s1 = g * hp + bp;
+            s2 = g * bp + lp;
+            return x + bandGain * bp;
+        }
+    };
+
+    Kernel kernel() const noexcept
     {
         const float twoR = 2.0f * R;
-        const float hp = (x - (twoR + g) * s1 - s2) / (1.0f + twoR * g + g * g);
-        const float bp = g * hp + s1;
-        const float lp = g * bp + s2;
-        s1 = g * hp + bp;
-        s2 = g * bp + lp;
-        return x + (A - 1.0f) * twoR * bp;
+        return { g, twoR + g, 1.0f + twoR * g + g * g, (A - 1.0f) * twoR };
+    }
+
+    float processSample (float x) noexcept
+    {
+        return kernel().process (x, s1, s2);
     }
 };

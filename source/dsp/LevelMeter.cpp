@@ -40,7 +40,8 @@ void LevelMeter::process (const juce::AudioBuffer<float>& buffer)
         }
 
         const float m = numChannels == 1 ? sumSquares : sumSquares * channelScale;
-        ms += (m - ms) * (m > ms ? attackCoeff : releaseCoeff);
+        const float coeff = m > ms ? attackCoeff : releaseCoeff; // a select, not a jump
+        ms += (m - ms) * coeff;
 
         if (peak >= 1.0f)
             holdCounter = clipHoldSamples;

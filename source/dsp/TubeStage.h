@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Decibels.h"
+#include "dsp/FastTanh.h"
 
 #include <cmath>
 
@@ -32,9 +33,8 @@ struct TubeStage
     float saturate (float x) const noexcept
     {
         float u = tubeDrive * x;
-        if (! (u > 0.0f))
-            u *= 1.3f;
-        const float s = std::tanh (u + 0.15f * u * u);
+        u *= u > 0.0f ? 1.0f : 1.3f; // a select, not a jump
+        const float s = fastTanh (u + 0.15f * u * u);
         return tubeMix * (s * tubeNorm) + (1.0f - tubeMix) * x;
     }
 };

@@ -121,6 +121,8 @@ private:
     void runFixedBell (juce::AudioBuffer<float>& buffer, int numChannels);
     void updateEqCoefficients (const EqSettings& eq, int numChannels);
     void runOversampledSection (juce::AudioBuffer<float>& buffer, const EqSettings& eq);
+    template <int NumChannels, bool CompOn, bool TubeOn>
+    void runOversampledLoop (float* const* data, int numSamples) noexcept;
     void runSwitches (juce::AudioBuffer<float>& buffer, int numChannels, int hpfIndex, int lpfIndex);
 
     ParameterPointers params { parameters };

@@ -45,7 +45,9 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     for (int ch = numInputs; ch < numOutputs && ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, numSamples);
 
-    if (isOn (params.bypass))
+    // Bypassed, or called before any prepare (no host does that, but nothing
+    // is sized yet): the input passes untouched.
+    if (isOn (params.bypass) || oversampler == nullptr)
         return;
 
     const int numChannels = juce::jmin (numInputs, buffer.getNumChannels());
@@ -161,32 +163,70 @@ void CorvaneProcessor::feedAnalyzer (const juce::AudioBuffer<float>& chunk)
         analysisReady.signal();
 }
 
+namespace
+{
+// One sample of one channel through the four slots of a pass.
+inline float throughSlots (NotchSection* const (&sections)[4], const float (&gains)[4], float x) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        const float y = sections[k]->processSample (x);
+        const float d = 1.0f - gains[k];
+        x = (1.0f - d) * x + d * y;
+    }
+    return x;
+}
+
+// While every gain is exactly 1 each slot passes its input unchanged, so the
+// four sections all see the same input and can run side by side; their
+// memories still advance, ready for the moment a slot starts to cut.
+inline void advanceTransparentSlots (NotchSection* const (&sections)[4], float x) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+        sections[k]->processSample (x);
+}
+
+template <int NumChannels>
+void runPass (ResonanceSlots& slots, SuppressorPass pass, juce::AudioBuffer<float>& buffer)
+{
+    float gains[4];
+    bool transparent = true;
+    for (size_t k = 0; k < 4; ++k)
+    {
+        gains[k] = slots[k].getGain();
+        transparent = transparent && gains[k] == 1.0f;
+    }
+
+    NotchSection* sections[NumChannels][4];
+    float* data[NumChannels];
+    for (int ch = 0; ch < NumChannels; ++ch)
+    {
+        data[ch] = buffer.getWritePointer (ch);
+        for (size_t k = 0; k < 4; ++k)
+            sections[ch][k] = &slots[k].sections (pass)[ch];
+    }
+
+    // Both channels in one loop: two independent recursions keep the
+    // processor busy where one alone would wait on its own results.
+    const int numSamples = buffer.getNumSamples();
+    if (transparent)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            for (int ch = 0; ch < NumChannels; ++ch)
+                advanceTransparentSlots (sections[ch], data[ch][i]);
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        for (int ch = 0; ch < NumChannels; ++ch)
+            data[ch][i] = throughSlots (sections[ch], gains, data[ch][i]);
+}
+} // namespace
+
 void CorvaneProcessor::runSuppressorPass (juce::AudioBuffer<float>& buffer, SuppressorPass pass)
 {
-    const int numChannels = juce::jmin (buffer.getNumChannels(), 2);
-    const int numSamples = buffer.getNumSamples();
-
-    float gains[4];
-    for (size_t k = 0; k < 4; ++k)
-        gains[k] = resonanceSlots[k].getGain();
-
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        NotchSection* sections[4];
-        for (size_t k = 0; k < 4; ++k)
-            sections[k] = &resonanceSlots[k].sections (pass)[ch];
-
-        float* data = buffer.getWritePointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            float x = data[i];
-            for (int k = 0; k < 4; ++k)
-            {
-                const float y = sections[k]->processSample (x);
-                const float d = 1.0f - gains[k];
-                x = (1.0f - d) * x + d * y;
-            }
-            data[i] = x;
-        }
-    }
+    if (buffer.getNumChannels() >= 2)
+        runPass<2> (resonanceSlots, pass, buffer);
+    else if (buffer.getNumChannels() == 1)
+        runPass<1> (resonanceSlots, pass, buffer);
 }

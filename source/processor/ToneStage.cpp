@@ -52,12 +52,24 @@ void CorvaneProcessor::prepareToneStage (double sr, const juce::dsp::ProcessSpec
 void CorvaneProcessor::runFixedBell (juce::AudioBuffer<float>& buffer, int numChannels)
 {
     const int numSamples = buffer.getNumSamples();
+    if (numChannels == 2)
+    {
+        // Both channels per step: two independent recursions side by side.
+        float* left = buffer.getWritePointer (0);
+        float* right = buffer.getWritePointer (1);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] = fixedBell[0].processSample (left[i]);
+            right[i] = fixedBell[1].processSample (right[i]);
+        }
+        return;
+    }
+
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        auto& bell = fixedBell[ch];
         float* data = buffer.getWritePointer (ch);
         for (int i = 0; i < numSamples; ++i)
-            data[i] = bell.processSample (data[i]);
+            data[i] = fixedBell[ch].processSample (data[i]);
     }
 }
 
@@ -99,55 +111,99 @@ void CorvaneProcessor::runOversampledSection (juce::AudioBuffer<float>& buffer, 
 
     const bool compOn = eq.high > 0.0f;
     const bool tubeOn = tube.isOn();
-    const float trim = tube.tubeTrim;
     const int numUpsampled = (int) upsampled.getNumSamples();
+    float* data[2] = { upsampled.getChannelPointer (0), numChannels > 1 ? upsampled.getChannelPointer (1) : nullptr };
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    if (numChannels == 2)
     {
-        auto& low = eqLowBand[ch];
-        auto& mid = eqMidBand[ch];
-        auto& high = eqHighBand[ch];
-        auto& comp = eqHighCompBand[ch];
-        float* data = upsampled.getChannelPointer ((size_t) ch);
-
-        for (int i = 0; i < numUpsampled; ++i)
-        {
-            float x = high.processSample (mid.processSample (low.processSample (data[i])));
-            if (compOn)
-                x = comp.processSample (x);
-            if (tubeOn)
-                x = tube.saturate (x);
-            data[i] = x * trim;
-        }
+        if (compOn)
+            tubeOn ? runOversampledLoop<2, true, true> (data, numUpsampled) : runOversampledLoop<2, true, false> (data, numUpsampled);
+        else
+            tubeOn ? runOversampledLoop<2, false, true> (data, numUpsampled) : runOversampledLoop<2, false, false> (data, numUpsampled);
+    }
+    else
+    {
+        if (compOn)
+            tubeOn ? runOversampledLoop<1, true, true> (data, numUpsampled) : runOversampledLoop<1, true, false> (data, numUpsampled);
+        else
+            tubeOn ? runOversampledLoop<1, false, true> (data, numUpsampled) : runOversampledLoop<1, false, false> (data, numUpsampled);
     }
 
     oversampler->processSamplesDown (block);
 }
 
+// Per oversampled sample: the EQ bells, the tube while it is on, the trim.
+// Both channels advance in the same step so that their two independent
+// recursions overlap; the band choices are template arguments, not
+// per-sample tests.
+template <int NumChannels, bool CompOn, bool TubeOn>
+void CorvaneProcessor::runOversampledLoop (float* const* data, int numSamples) noexcept
+{
+    // Coefficients and memories in locals for the whole block, so they live in
+    // registers rather than being reloaded around every store to the audio.
+    BandFilter* bands[4][2] = { { &eqLowBand[0], &eqLowBand[1] }, { &eqMidBand[0], &eqMidBand[1] },
+                                { &eqHighBand[0], &eqHighBand[1] }, { &eqHighCompBand[0], &eqHighCompBand[1] } };
+    BandFilter::Kernel kernels[4][NumChannels];
+    float s1[4][NumChannels], s2[4][NumChannels];
+    for (int b = 0; b < 4; ++b)
+        for (int ch = 0; ch < NumChannels; ++ch)
+        {
+            kernels[b][ch] = bands[b][ch]->kernel();
+            s1[b][ch] = bands[b][ch]->s1;
+            s2[b][ch] = bands[b][ch]->s2;
+        }
+
+    const TubeStage tubeSettings = tube;
+    const float trim = tubeSettings.tubeTrim;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int ch = 0; ch < NumChannels; ++ch)
+        {
+            float x = data[ch][i];
+            x = kernels[0][ch].process (x, s1[0][ch], s2[0][ch]);
+            x = kernels[1][ch].process (x, s1[1][ch], s2[1][ch]);
+            x = kernels[2][ch].process (x, s1[2][ch], s2[2][ch]);
+            if constexpr (CompOn)
+                x = kernels[3][ch].process (x, s1[3][ch], s2[3][ch]);
+            if constexpr (TubeOn)
+                x = tubeSettings.saturate (x);
+            data[ch][i] = x * trim;
+        }
+    }
+
+    for (int b = 0; b < 4; ++b)
+        for (int ch = 0; ch < NumChannels; ++ch)
+        {
+            bands[b][ch]->s1 = s1[b][ch];
+            bands[b][ch]->s2 = s2[b][ch];
+        }
+}
+
 void CorvaneProcessor::runSwitches (juce::AudioBuffer<float>& buffer, int numChannels, int hpfIndex, int lpfIndex)
 {
     const int numSamples = buffer.getNumSamples();
+    const bool useSvfHigh = hpfIndex != 0;
+    const bool useLow = lpfIndex != 2;
 
+    float* data[2] = { nullptr, nullptr };
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        auto& svfHigh = highPassSvf[ch];
-        auto& firstOrder = highPassFirstOrder[ch];
-        auto& svfLow = lowPassSvf[ch];
-        const bool useSvfHigh = hpfIndex != 0;
-        const bool useLow = lpfIndex != 2;
-
         if (useSvfHigh)
-            svfHigh.setCutoffFrequency (hpfIndex == 1 ? 80.0f : 50.0f);
+            highPassSvf[ch].setCutoffFrequency (hpfIndex == 1 ? 80.0f : 50.0f);
         if (useLow)
-            svfLow.setCutoffFrequency (lpfIndex == 0 ? 8000.0f : 10000.0f);
+            lowPassSvf[ch].setCutoffFrequency (lpfIndex == 0 ? 8000.0f : 10000.0f);
+        data[ch] = buffer.getWritePointer (ch);
+    }
 
-        float* data = buffer.getWritePointer (ch);
-        for (int i = 0; i < numSamples; ++i)
+    // High-pass then low-pass, sample by sample, both channels in each step.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
         {
-            float x = useSvfHigh ? svfHigh.processSample (ch, data[i]) : firstOrder.processSample (data[i]);
+            float x = useSvfHigh ? highPassSvf[ch].processSample (ch, data[ch][i]) : highPassFirstOrder[ch].processSample (data[ch][i]);
             if (useLow)
-                x = svfLow.processSample (ch, x);
-            data[i] = x;
+                x = lowPassSvf[ch].processSample (ch, x);
+            data[ch][i] = x;
         }
     }
 }
