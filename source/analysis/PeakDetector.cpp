@@ -48,8 +48,10 @@ void AnalyzerState::pushSample (float sample) noexcept
 
 void AnalyzerState::analyseFrame (double sr, std::atomic<float>* published) noexcept
 {
-    for (int i = 0; i < FRAME_SIZE; ++i)
-        fftData[(size_t) i] = history[(size_t) ((historyWritePos + i) % FRAME_SIZE)];
+    // Oldest sample first: from the write position to the end, then the start.
+    const auto oldest = (size_t) historyWritePos;
+    std::copy (history.begin() + (std::ptrdiff_t) oldest, history.end(), fftData.begin());
+    std::copy (history.begin(), history.begin() + (std::ptrdiff_t) oldest, fftData.begin() + (std::ptrdiff_t) (FRAME_SIZE - oldest));
     std::fill (fftData.begin() + FRAME_SIZE, fftData.end(), 0.0f);
 
     window.multiplyWithWindowingTable (fftData.data(), (size_t) FRAME_SIZE);

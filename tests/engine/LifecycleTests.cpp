@@ -99,6 +99,22 @@ TEST (Lifecycle, RunningAnalyzerStopsQuicklyOnRelease)
     }
 }
 
+TEST (Lifecycle, ProcessingBeforePrepareOnlyPassesAudioThrough)
+{
+    CorvaneProcessor p;
+    p.parameters.getParameter ("EQ_LOW")->setValueNotifyingHost (1.0f);
+    juce::AudioBuffer<float> buffer (2, 300), original (2, 300);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 300; ++i)
+            buffer.setSample (ch, i, 0.001f * (float) (i - ch));
+    original.makeCopyOf (buffer);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), original.getSample (ch, i));
+}
+
 TEST (Lifecycle, LatencyIsSixtySamplesAtEveryRateAndBlockSize)
 {
     for (const double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })

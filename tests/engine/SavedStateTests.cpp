@@ -229,6 +229,13 @@ TEST (SavedState, BadBlobsChangeNothing)
     auto truncated = wrap (good);
     truncated.setSize (40);
 
+    // Text that is not UTF-8: a lone lead byte of a four-byte character.
+    juce::MemoryOutputStream brokenText;
+    const char text[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Parameters><PARAM id=\"TUBO\" value=\"7\"/>\xf4";
+    brokenText.writeInt (0x21324356);
+    brokenText.writeInt ((int) sizeof (text) - 1);
+    brokenText.write (text, sizeof (text) - 1);
+
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         { "empty", juce::MemoryBlock() },
         { "eight bytes", juce::MemoryBlock (wrap (good).getData(), 8) },
@@ -236,6 +243,8 @@ TEST (SavedState, BadBlobsChangeNothing)
         { "length zero", wrap (good, 0u) },
         { "length with the top bit set", wrap (good, 0x80000010u) },
         { "truncated text", truncated },
+        { "invalid UTF-8", brokenText.getMemoryBlock() },
+        { "a processing instruction inside the document", wrap ("<?xml version=\"1.0\"?><Parameters><PARAM id=\"TUBO\" value=\"7\"/><PARAM <?x?>></Parameters>") },
         { "not XML", wrap ("this is not a saved state") },
         { "random bytes", noise },
         { "a megabyte of garbage behind the magic", garbageAfterMagic },

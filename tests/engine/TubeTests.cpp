@@ -3,7 +3,36 @@
 
 #include "dsp/TubeStage.h"
 
+#include <cstring>
+#include <limits>
+
 using namespace ozo::test;
+
+TEST (Tube, FastTanhStaysWithinTwoUlpOfTheLibrary)
+{
+    // Dense walk over every finite float magnitude, both signs.
+    const auto ulps = [] (float a, float b)
+    {
+        auto key = [] (float f)
+        {
+            juce::int32 i;
+            std::memcpy (&i, &f, 4);
+            return i < 0 ? (juce::int64) std::numeric_limits<juce::int32>::min() - i : (juce::int64) i;
+        };
+        return std::abs (key (a) - key (b));
+    };
+    juce::int64 worst = 0;
+    for (juce::uint32 bits = 0; bits < 0x7f800000u; bits += 61)
+    {
+        float x;
+        std::memcpy (&x, &bits, 4);
+        worst = std::max ({ worst, ulps (fastTanh (x), std::tanh (x)), ulps (fastTanh (-x), std::tanh (-x)) });
+    }
+    EXPECT_LE (worst, 2);
+    EXPECT_EQ (fastTanh (std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_EQ (fastTanh (-std::numeric_limits<float>::infinity()), -1.0f);
+    EXPECT_TRUE (std::isnan (fastTanh (std::numeric_limits<float>::quiet_NaN())));
+}
 
 TEST (Tube, SettingsAcrossTheRange)
 {
