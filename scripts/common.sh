@@ -11,6 +11,7 @@ OZO_PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source
     libgtest-dev libbenchmark-dev
+    clang libclang-rt-14-dev
     xvfb xauth
 )
 

@@ -3,7 +3,11 @@
 #   1. the Release build's whole suite (build/),
 #   2. the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer
 #      (build-asan/; skipped with OZO_SKIP_ASAN=1),
-#   3. with OZO_TSAN=1, the threaded tests under ThreadSanitizer (build-tsan/).
+#   3. a short run of the saved-state fuzzer, built with clang and libFuzzer
+#      (build-fuzz/; skipped with OZO_SKIP_FUZZ=1),
+#   4. with OZO_TSAN=1, the threaded tests under ThreadSanitizer (build-tsan/),
+#   5. the Windows x64 cross build and its host test under Wine
+#      (scripts/windows.sh, build-win/; skipped with OZO_SKIP_WINDOWS=1).
 # Extra arguments go to every ctest run (e.g. -L host, -R Stress).
 source "$(dirname "$0")/common.sh"
 
@@ -37,7 +41,18 @@ if [ "${OZO_SKIP_ASAN:-0}" != 1 ]; then
     run_suite "$OZO_ROOT/build-asan" address "$@"
 fi
 
+if [ "${OZO_SKIP_FUZZ:-0}" != 1 ]; then
+    echo "==> Building the saved-state fuzzer in $OZO_ROOT/build-fuzz"
+    CC=clang CXX=clang++ OZO_BUILD="$OZO_ROOT/build-fuzz" ozo_configure -DOZO_FUZZ=ON
+    OZO_BUILD="$OZO_ROOT/build-fuzz" ozo_build --target state_fuzzer
+    (cd "$OZO_ROOT/build-fuzz" && ASAN_OPTIONS="detect_leaks=1" ctest --output-on-failure -L fuzz)
+fi
+
 if [ "${OZO_TSAN:-0}" = 1 ]; then
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$OZO_ROOT/tests/sanitizers/tsan.supp"
     run_suite "$OZO_ROOT/build-tsan" thread -R 'Stress|AnalyzerThread|Lifecycle|SuppressorEndToEnd|Robustness|Slots|LearningWindow' "$@"
+fi
+
+if [ "${OZO_SKIP_WINDOWS:-0}" != 1 ]; then
+    bash "$OZO_ROOT/scripts/windows.sh"
 fi
