@@ -1,0 +1,94 @@
+// Every way a render can fail ends the same way: one line on standard error
+// that starts with "ozo-render: ", a non-zero exit, and the folder exactly
+// as it was (no output, no temporary file, the input untouched).
+#include "RenderTestSupport.h"
+
+#include <map>
+
+using namespace ozo::render_test;
+
+namespace
+{
+// Every file below the folder, hidden ones too, with its bytes.
+std::map<juce::String, juce::MemoryBlock> snapshot (const juce::File& folder)
+{
+    std::map<juce::String, juce::MemoryBlock> files;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+    {
+        juce::MemoryBlock data;
+        if (entry.getFile().existsAsFile())
+            entry.getFile().loadFileAsData (data);
+        files[entry.getFile().getRelativePathFrom (folder)] = data;
+    }
+    return files;
+}
+
+int countLines (const std::string& text)
+{
+    return (int) std::count (text.begin(), text.end(), '\n');
+}
+
+juce::AudioBuffer<float> shortSignal (int channels)
+{
+    std::vector<std::vector<float>> data;
+    for (int ch = 0; ch < channels; ++ch)
+        data.push_back (tonesInNoise (48000.0, 48000, { 440.0 }, 0.2f, 0.05f, 7 + ch));
+    return toBuffer (data);
+}
+} // namespace
+
+TEST (RenderErrors, EachFailureIsOneLineANonZeroExitAndNoOutput)
+{
+    ScratchFolder folder;
+    const auto path = [&folder] (const char* name) { return (folder / name).getFullPathName(); };
+
+    writeWav (folder / "in.wav", shortSignal (2), 48000.0);
+    writeWav (folder / "three.wav", shortSignal (3), 48000.0);
+    (folder / "notes.wav").replaceWithText ("these are not samples\n");
+    (folder / "notes.state").replaceWithText ("<Parameters/>\n");
+
+    // A WAV whose samples stop halfway through what its header announces.
+    juce::MemoryBlock whole;
+    ASSERT_TRUE ((folder / "in.wav").loadFileAsData (whole));
+    ASSERT_TRUE ((folder / "cut.wav").replaceWithData (whole.getData(), whole.getSize() / 2));
+
+    // Another name for the input.
+    ASSERT_TRUE ((folder / "in.wav").createSymbolicLink (folder / "link.wav", true));
+
+    const struct
+    {
+        const char* name;
+        juce::StringArray args;
+        const char* mentions; // a word the message must contain
+    } cases[] = {
+        { "missing input", { path ("none.wav"), path ("out.wav") }, "none.wav" },
+        { "not audio", { path ("notes.wav"), path ("out.wav") }, "not a WAV or AIFF" },
+        { "truncated WAV", { path ("cut.wav"), path ("out.wav") }, "truncated" },
+        { "three channels", { path ("three.wav"), path ("out.wav") }, "3 channels" },
+        { "unknown --set ID", { "--set", "GAIN=3", path ("in.wav"), path ("out.wav") }, "IN_GAIN, OUT_GAIN" },
+        { "value out of range", { "--set", "DEPTH=-12", path ("in.wav"), path ("out.wav") }, "out of range" },
+        { "output is the input", { path ("in.wav"), path ("in.wav") }, "never overwrites" },
+        { "output is the input by a link", { path ("in.wav"), path ("link.wav") }, "never overwrites" },
+        { "output folder missing", { path ("in.wav"), path ("no-folder/out.wav") }, "does not exist" },
+        { "output under a file", { path ("in.wav"), path ("notes.wav/out.wav") }, "notes.wav" },
+        { "plot folder missing, after the audio was opened", { "--plot", path ("no-folder/p.png"), path ("in.wav"), path ("out.wav") }, "does not exist" },
+        { "state that is not the plug-in's", { "--state-in", path ("notes.state"), path ("in.wav"), path ("out.wav") }, "not a saved state" },
+        { "learning file truncated", { "--learn-from", path ("cut.wav"), path ("in.wav"), path ("out.wav") }, "truncated" },
+        { "Learn Lock on", { "--learn", "--set", "LEARN_LOCKED=1", path ("in.wav"), path ("out.wav") }, "LEARN_LOCKED" },
+        { "block size zero", { "--block", "0", path ("in.wav"), path ("out.wav") }, "--block" },
+        { "unknown option", { "--loud", path ("in.wav"), path ("out.wav") }, "--loud" },
+    };
+
+    const auto before = snapshot (folder.dir);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto run = render (c.args);
+        EXPECT_NE (run.status, 0);
+        EXPECT_EQ (countLines (run.err), 1) << run.err;
+        EXPECT_EQ (run.err.rfind ("ozo-render: ", 0), 0u) << run.err;
+        EXPECT_NE (run.err.find (c.mentions), std::string::npos) << run.err;
+        EXPECT_TRUE (run.out.empty()) << run.out;
+        EXPECT_TRUE (snapshot (folder.dir) == before);
+    }
+}

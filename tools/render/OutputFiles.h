@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// True when both names lead to the same file: symbolic links, "..", and
+// hard links of files that exist are all seen through.
+bool isSameFile (const juce::File& a, const juce::File& b);
+
+// A file that is written next to its destination under a hidden temporary
+// name and moved into place only by commit(). Until then the destination is
+// untouched, and a PendingFile destroyed uncommitted deletes what it wrote,
+// so a failed render leaves nothing behind.
+class PendingFile
+{
+public:
+    explicit PendingFile (const juce::File& destination);
+
+    // Creates the temporary file. Fails with one line when the destination is
+    // a folder, its folder does not exist, or the folder cannot be written.
+    juce::Result open();
+
+    // The open stream; the WAV writer takes it over with releaseStream().
+    juce::OutputStream& stream();
+    std::unique_ptr<juce::OutputStream> releaseStream();
+
+    // Closes the stream if it is still held, checks the bytes reached the
+    // disk and renames the temporary file over the destination.
+    juce::Result commit();
+
+    const juce::File& destination() const { return target; }
+    juce::File temporaryFile() const { return temporary.getFile(); }
+
+private:
+    juce::File target;
+    juce::TemporaryFile temporary;
+    std::unique_ptr<juce::FileOutputStream> output;
+
+    JUCE_DECLARE_NON_COPYABLE (PendingFile)
+};
+
+// Writes a whole file through a PendingFile: all of it or nothing.
+juce::Result writeFileSafely (const juce::File& destination, const juce::MemoryBlock& data);

@@ -1,0 +1,302 @@
+#include "RenderJob.h"
+
+#include "AudioFileIO.h"
+#include "LongTermSpectrum.h"
+#include "ProgressBar.h"
+#include "RenderLoop.h"
+#include "SpectrumPlot.h"
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+struct NamedFile
+{
+    juce::File file;
+    const char* role;
+};
+
+juce::Result checkFileRoles (const RenderOptions& o)
+{
+    const NamedFile inputs[] = { { o.input, "the input" }, { o.learnFrom, "the --learn-from file" }, { o.stateIn, "the --state-in file" } };
+    const NamedFile outputs[] = { { o.output, "OUTPUT" }, { o.stateOut, "--state-out" }, { o.plot, "--plot" } };
+
+    if (o.output != juce::File() && ! o.output.hasFileExtension ("wav"))
+        return juce::Result::fail ("OUTPUT must be a .wav file (ozo-render writes 24-bit WAV): " + o.output.getFullPathName());
+    if (o.plot != juce::File() && ! o.plot.hasFileExtension ("png"))
+        return juce::Result::fail ("--plot must name a .png file: " + o.plot.getFullPathName());
+
+    for (size_t i = 0; i < std::size (outputs); ++i)
+    {
+        const auto& out = outputs[i];
+        if (out.file == juce::File())
+            continue;
+        for (const auto& in : inputs)
+            if (in.file != juce::File() && isSameFile (out.file, in.file))
+                return juce::Result::fail (juce::String (out.role) + " " + out.file.getFullPathName() + " is " + in.role
+                                           + "; ozo-render never overwrites what it reads, choose another name");
+        for (size_t j = 0; j < i; ++j)
+            if (outputs[j].file != juce::File() && isSameFile (out.file, outputs[j].file))
+                return juce::Result::fail (juce::String (out.role) + " and " + outputs[j].role + " are the same file "
+                                           + out.file.getFullPathName());
+    }
+    return juce::Result::ok();
+}
+
+juce::Result openAudio (const juce::File& file, std::unique_ptr<AudioFileSource>& source)
+{
+    if (auto r = AudioFileSource::open (file, source); r.failed())
+        return r;
+    if (source->numChannels() > 2)
+        return juce::Result::fail (file.getFullPathName() + " has " + juce::String (source->numChannels())
+                                   + " channels; ozo-render takes mono or stereo files");
+    return juce::Result::ok();
+}
+
+juce::Result readSavedState (const juce::File& file, juce::MemoryBlock& state)
+{
+    if (file == juce::File())
+        return juce::Result::ok();
+    if (! file.existsAsFile())
+        return juce::Result::fail ("cannot find " + file.getFullPathName());
+    if (! file.loadFileAsData (state))
+        return juce::Result::fail ("cannot read " + file.getFullPathName());
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    if (xml == nullptr || ! xml->hasTagName ("Parameters"))
+        return juce::Result::fail (file.getFullPathName() + " is not a saved state of OZO Vantrel Guitar");
+    return juce::Result::ok();
+}
+
+// The saved state first, then the --set values on top, as a host restores a
+// project and then plays back automation.
+void configure (CorvaneProcessor& processor, const juce::MemoryBlock& state, const std::vector<ParameterSetting>& settings)
+{
+    if (state.getSize() > 0)
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+    applyParameterSettings (processor.parameters, settings);
+}
+
+void collectSlots (const CorvaneProcessor& processor, RenderResult& result)
+{
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const auto& slot = processor.resonanceSlots[i];
+        result.slots[i] = { slot.getState(), slot.getFreq(), (float) LevelStats::toDb (slot.getGain()) };
+    }
+}
+
+float rawValue (juce::AudioProcessorValueTreeState& params, const char* id)
+{
+    const auto* raw = params.getRawParameterValue (id);
+    return raw != nullptr ? raw->load() : 0.0f;
+}
+
+// The reported latency is the oversampler's, and the oversampled section
+// (EQ and tube) is skipped while it would change nothing.
+bool oversamplerIdle (juce::AudioProcessorValueTreeState& params)
+{
+    const bool eqFlat = rawValue (params, ParamID::EQ_LOW) == 0.0f && rawValue (params, ParamID::EQ_MID) == 0.0f
+                        && rawValue (params, ParamID::EQ_HIGH) == 0.0f;
+    return isSwitchOn (params, ParamID::BYPASS) || isSwitchOn (params, ParamID::DELTA)
+           || (eqFlat && rawValue (params, ParamID::TUBO) <= 0.0f);
+}
+
+void addNotes (CorvaneProcessor& processor, const RenderOptions& options, bool learning, RenderResult& result)
+{
+    auto& params = processor.parameters;
+    if (learning && rawValue (params, ParamID::DEPTH) >= 0.0f)
+        result.notes.add ("DEPTH is 0, so the locked slots do not cut; try --set DEPTH=-10 (a 30 dB cut)");
+    if (isSwitchOn (params, ParamID::BYPASS))
+        result.notes.add ("BYPASS is on: the plug-in passes the input through untouched");
+    if (isSwitchOn (params, ParamID::DELTA))
+        result.notes.add ("DELTA is on: the output is only what the suppressor removes, 9 dB louder");
+    if (oversamplerIdle (params))
+        result.notes.add ("with the EQ flat and TUBO at 0 the signal is not actually delayed, though hosts are told "
+                          + juce::String (result.latencySamples) + " samples"
+                          + (options.latencyCompensate ? "; the trimmed output runs that much early, as after a host's delay compensation"
+                                                       : juce::String()));
+}
+
+struct Outputs
+{
+    std::unique_ptr<WavFileSink> audio;
+    std::unique_ptr<PendingFile> state, plot;
+
+    juce::Result open (const RenderOptions& o, const AudioFileSource& input)
+    {
+        if (o.output != juce::File())
+            if (auto r = WavFileSink::create (o.output, input.sampleRate(), input.numChannels(), audio); r.failed())
+                return r;
+        for (auto [file, pending] : { std::pair { o.stateOut, &state }, std::pair { o.plot, &plot } })
+        {
+            if (file == juce::File())
+                continue;
+            *pending = std::make_unique<PendingFile> (file);
+            if (auto r = (*pending)->open(); r.failed())
+                return r;
+        }
+        return juce::Result::ok();
+    }
+};
+} // namespace
+
+juce::Result runRenderJob (const RenderOptions& options, const std::vector<ParameterSetting>& settings,
+                           RenderResult& result, std::ostream* progressTerminal)
+{
+    if (auto r = checkFileRoles (options); r.failed())
+        return r;
+
+    std::unique_ptr<AudioFileSource> input, learnSource;
+    if (auto r = openAudio (options.input, input); r.failed())
+        return r;
+    if (options.learnFrom != juce::File())
+        if (auto r = openAudio (options.learnFrom, learnSource); r.failed())
+            return r;
+
+    juce::MemoryBlock savedState;
+    if (auto r = readSavedState (options.stateIn, savedState); r.failed())
+        return r;
+
+    auto processor = std::make_unique<CorvaneProcessor>();
+    configure (*processor, savedState, settings);
+
+    const bool learning = options.learn || learnSource != nullptr;
+    if (learning && isSwitchOn (processor->parameters, ParamID::LEARN_LOCKED))
+        return juce::Result::fail ("Learn Lock is on (LEARN_LOCKED=1), which protects the learned slots; "
+                                   "set LEARN_LOCKED=0 to learn");
+
+    Outputs outputs;
+    if (auto r = outputs.open (options, *input); r.failed())
+        return r;
+
+    result.inputName = options.input.getFullPathName();
+    result.inputDescription = input->describe();
+
+    const auto totalSeconds = input->lengthInSeconds() + (learnSource != nullptr ? learnSource->lengthInSeconds() : 0.0);
+    ProgressBar progress (totalSeconds > ProgressBar::MIN_SECONDS ? progressTerminal : nullptr,
+                          input->lengthInSamples() + (learnSource != nullptr ? learnSource->lengthInSamples() : 0));
+
+    RenderPass pass;
+    pass.blockSize = options.blockSize;
+    pass.progress = &progress;
+
+    if (learnSource != nullptr)
+    {
+        // Learning on its own processor; the slots it locks reach the
+        // rendering processor through the saved state, as they would reach a
+        // second instance of the plug-in. A state restored before prepare is
+        // taken at the first chunk.
+        auto learner = std::make_unique<CorvaneProcessor>();
+        configure (*learner, savedState, settings);
+        learner->slotRestorePending = false; // Learn starts from nothing
+        if (auto r = prepareForFile (*learner, learnSource->numChannels(), learnSource->sampleRate(), options.blockSize); r.failed())
+            return r;
+        learner->learnRequested = true;
+        progress.setLabel ("learning on " + options.learnFrom.getFileName());
+        if (auto r = runRenderPass (*learner, *learnSource, pass); r.failed())
+            return r;
+        learner->releaseResources();
+
+        if (learner->learningActive.load())
+            result.notes.add ("the --learn-from file is shorter than the 3 s learning window; learning stopped at its end");
+
+        juce::MemoryBlock learned;
+        learner->getStateInformation (learned);
+        processor->setStateInformation (learned.getData(), (int) learned.getSize());
+        result.learning = "on " + options.learnFrom.getFullPathName() + " (" + learnSource->describe() + ")";
+    }
+    else if (options.learn)
+    {
+        // A Learn pressed at the start replaces whatever the state had locked.
+        processor->slotRestorePending = false;
+        result.learning = "on the input, from its start";
+    }
+
+    if (auto r = prepareForFile (*processor, input->numChannels(), input->sampleRate(), options.blockSize); r.failed())
+        return r;
+    processor->learnRequested = options.learn;
+
+    std::unique_ptr<LongTermSpectrum> spectrumBefore, spectrumAfter;
+    if (outputs.plot != nullptr)
+    {
+        spectrumBefore = std::make_unique<LongTermSpectrum> (input->sampleRate(), input->numChannels());
+        spectrumAfter = std::make_unique<LongTermSpectrum> (input->sampleRate(), input->numChannels());
+    }
+
+    const int channels = input->numChannels();
+    pass.compensateLatency = options.latencyCompensate;
+    pass.onInput = [&] (const juce::AudioBuffer<float>& block, int numSamples)
+    {
+        result.input.add (block, channels, 0, numSamples);
+        if (spectrumBefore != nullptr)
+            spectrumBefore->add (block, 0, numSamples);
+    };
+    pass.onOutput = [&] (const juce::AudioBuffer<float>& block, int start, int numSamples)
+    {
+        result.output.add (block, channels, start, numSamples);
+        if (spectrumAfter != nullptr)
+            spectrumAfter->add (block, start, numSamples);
+        return outputs.audio != nullptr ? outputs.audio->write (block, start, numSamples) : juce::Result::ok();
+    };
+
+    progress.setLabel ("rendering " + options.input.getFileName());
+    if (auto r = runRenderPass (*processor, *input, pass); r.failed())
+        return r;
+    processor->releaseResources();
+    progress.finish();
+
+    if (options.learn && processor->learningActive.load())
+        result.notes.add ("the input is shorter than the 3 s learning window; learning stopped at its end");
+
+    collectSlots (*processor, result);
+    result.sampleRate = input->sampleRate();
+    result.latencySamples = processor->getLatencySamples();
+    result.latencyCompensated = options.latencyCompensate;
+    result.changedParameters = describeChangedParameters (processor->parameters);
+    addNotes (*processor, options, learning, result);
+
+    if (outputs.state != nullptr)
+    {
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        if (! outputs.state->stream().write (state.getData(), state.getSize()))
+            return juce::Result::fail ("cannot write " + options.stateOut.getFullPathName());
+    }
+
+    if (outputs.plot != nullptr)
+    {
+        SpectrumPlotData plot;
+        plot.beforeDb = spectrumBefore->levelsDb();
+        plot.afterDb = spectrumAfter->levelsDb();
+        plot.binHz = spectrumBefore->binHz();
+        plot.sampleRate = input->sampleRate();
+        for (const auto& slot : result.slots)
+            if (slot.state == SlotState::Locked)
+                plot.notchHz.push_back (slot.freqHz);
+        plot.caption = options.input.getFileName()
+                       + (options.output != juce::File() ? " -> " + options.output.getFileName() : juce::String())
+                       + (result.changedParameters.isNotEmpty() ? "   (" + result.changedParameters + ")" : juce::String());
+        const auto png = encodePng (drawSpectrumPlot (plot));
+        if (! outputs.plot->stream().write (png.getData(), png.getSize()))
+            return juce::Result::fail ("cannot write " + options.plot.getFullPathName());
+    }
+
+    // Everything is ready: only now do the outputs take their names.
+    if (outputs.audio != nullptr)
+    {
+        if (auto r = outputs.audio->commit(); r.failed())
+            return r;
+        result.written.add (options.output.getFullPathName());
+    }
+    for (auto* pending : { outputs.state.get(), outputs.plot.get() })
+    {
+        if (pending == nullptr)
+            continue;
+        if (auto r = pending->commit(); r.failed())
+            return r;
+        result.written.add (pending->destination().getFullPathName());
+    }
+    return juce::Result::ok();
+}

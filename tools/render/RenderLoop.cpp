@@ -1,0 +1,97 @@
+#include "RenderLoop.h"
+
+#include "ProgressBar.h"
+
+namespace
+{
+std::atomic<bool> stopRequested { false };
+static_assert (std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+// Offline the blocks come much faster than in real time, where the analyzer
+// thread has long drained the ring before the next block arrives. While
+// learning, every completed hop is therefore left to the analyzer: wait until
+// it has taken the hop, then one more millisecond for the frame analysis to
+// publish its candidates. A file then learns what the same audio would teach
+// the plug-in in a DAW.
+void letAnalyzerCatchUp (CorvaneProcessor& processor)
+{
+    constexpr int MAX_WAIT_MS = 2000;
+    for (int wait = 0; wait < MAX_WAIT_MS && processor.analysisRing.available() >= AnalyzerState::HOP_SIZE; ++wait)
+        juce::Thread::sleep (1);
+    juce::Thread::sleep (1);
+}
+
+bool isLearning (const CorvaneProcessor& processor)
+{
+    return processor.learnRequested.load() || processor.learningActive.load();
+}
+} // namespace
+
+juce::Result prepareForFile (CorvaneProcessor& processor, int numChannels, double sampleRate, int blockSize)
+{
+    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    if (! processor.setBusesLayout (layout))
+        return juce::Result::fail ("the plug-in does not accept " + juce::String (numChannels) + " channels");
+
+    processor.setNonRealtime (true);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+    return juce::Result::ok();
+}
+
+juce::Result runRenderPass (CorvaneProcessor& processor, AudioFileSource& source, const RenderPass& pass)
+{
+    const int channels = source.numChannels();
+    const juce::int64 fileLength = source.lengthInSamples();
+    const int latency = pass.compensateLatency ? processor.getLatencySamples() : 0;
+    const juce::int64 totalLength = fileLength + latency;
+
+    juce::AudioBuffer<float> buffer (channels, pass.blockSize);
+    juce::MidiBuffer midi;
+    juce::int64 toTrim = latency;
+    juce::int64 sinceHop = 0;
+
+    for (juce::int64 position = 0; position < totalLength; position += pass.blockSize)
+    {
+        if (stopRequested.load())
+            return juce::Result::fail ("interrupted; nothing was written");
+
+        const int numSamples = (int) juce::jmin ((juce::int64) pass.blockSize, totalLength - position);
+        const int fromFile = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, fileLength - position);
+
+        buffer.setSize (channels, numSamples, false, false, true);
+        buffer.clear();
+        if (fromFile > 0)
+            if (auto r = source.read (buffer, fromFile, position); r.failed())
+                return r;
+
+        if (pass.onInput && fromFile > 0)
+            pass.onInput (buffer, fromFile);
+
+        const bool learning = isLearning (processor);
+        processor.processBlock (buffer, midi);
+
+        sinceHop += numSamples;
+        if (learning && sinceHop >= AnalyzerState::HOP_SIZE)
+            letAnalyzerCatchUp (processor);
+        sinceHop %= AnalyzerState::HOP_SIZE;
+
+        const int trimmed = (int) juce::jmin (toTrim, (juce::int64) numSamples);
+        toTrim -= trimmed;
+        if (pass.onOutput && numSamples > trimmed)
+            if (auto r = pass.onOutput (buffer, trimmed, numSamples - trimmed); r.failed())
+                return r;
+
+        if (pass.progress != nullptr)
+            pass.progress->advance (fromFile);
+    }
+    return juce::Result::ok();
+}
+
+void requestRenderStop() noexcept
+{
+    stopRequested.store (true);
+}

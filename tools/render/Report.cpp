@@ -1,0 +1,65 @@
+#include "Report.h"
+
+#include <cmath>
+
+namespace
+{
+juce::String dbfs (double db)
+{
+    return (std::isfinite (db) ? juce::String (db, 1) : juce::String ("-inf")).paddedLeft (' ', 6) + " dBFS";
+}
+
+const char* stateName (SlotState state)
+{
+    switch (state)
+    {
+        case SlotState::Locked: return "locked";
+        case SlotState::Candidate: return "candidate";
+        case SlotState::Free: break;
+    }
+    return "free";
+}
+} // namespace
+
+juce::String formatSlotLine (int index, const SlotSummary& slot)
+{
+    auto line = "  slot " + juce::String (index) + "   ";
+    if (slot.state == SlotState::Free)
+        return line + juce::String ("-").paddedRight (' ', 13) + stateName (slot.state);
+    return line + (juce::String (slot.freqHz, 1) + " Hz").paddedRight (' ', 13)
+           + juce::String (stateName (slot.state)).paddedRight (' ', 11) + juce::String (slot.gainDb, 1) + " dB";
+}
+
+void printReport (const RenderResult& r, std::ostream& out)
+{
+    out << "Input:    " << r.inputName << " (" << r.inputDescription << ")\n";
+    if (r.learning.isNotEmpty())
+        out << "Learned:  " << r.learning << "\n";
+    out << "Settings: " << (r.changedParameters.isNotEmpty() ? r.changedParameters : juce::String ("all at their defaults")) << "\n";
+
+    bool anySlot = false;
+    for (const auto& slot : r.slots)
+        anySlot = anySlot || slot.state != SlotState::Free;
+    if (anySlot)
+    {
+        out << "Slots:    frequency    state      cut\n";
+        for (int i = 0; i < (int) r.slots.size(); ++i)
+            out << formatSlotLine (i, r.slots[(size_t) i]) << "\n";
+    }
+    else
+    {
+        out << "Slots:    none learned\n";
+    }
+
+    out << "Levels:          RMS         peak\n"
+        << "  input    " << dbfs (r.input.rmsDbfs()) << "  " << dbfs (r.input.peakDbfs()) << "\n"
+        << "  output   " << dbfs (r.output.rmsDbfs()) << "  " << dbfs (r.output.peakDbfs()) << "\n";
+    out << "Clipped:  " << r.output.clippedSamples << " output samples at or above full scale\n";
+    out << "Latency:  " << r.latencySamples << " samples (" << juce::String (1000.0 * r.latencySamples / r.sampleRate, 2) << " ms), "
+        << (r.latencyCompensated ? "trimmed from the start of the output" : "kept in the output (--latency-compensate trims it)") << "\n";
+
+    for (int i = 0; i < r.written.size(); ++i)
+        out << (i == 0 ? "Wrote:    " : "          ") << r.written[i] << "\n";
+    for (const auto& note : r.notes)
+        out << "Note:     " << note << "\n";
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+// What the spectrum picture shows: the long-term levels before and after
+// (dB per FFT bin), and the frequencies of the locked notches.
+struct SpectrumPlotData
+{
+    std::vector<float> beforeDb;
+    std::vector<float> afterDb;
+    double binHz = 0.0;
+    double sampleRate = 0.0;
+    std::vector<float> notchHz;
+    juce::String caption; // one line under the title, e.g. the file names
+};
+
+// Log-frequency axis from 20 Hz to the top of the band, dB upwards.
+juce::Image drawSpectrumPlot (const SpectrumPlotData& data);
+
+juce::MemoryBlock encodePng (const juce::Image& image);
