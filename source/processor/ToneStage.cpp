@@ -1,5 +1,7 @@
 #include "processor/CorvaneProcessor.h"
 
+#include "dsp/StereoBell.h"
+
 #include <cmath>
 
 namespace
@@ -139,6 +141,41 @@ void CorvaneProcessor::runOversampledSection (juce::AudioBuffer<float>& buffer, 
 template <int NumChannels, bool CompOn, bool TubeOn>
 void CorvaneProcessor::runOversampledLoop (float* const* data, int numSamples) noexcept
 {
+#if OZO_STEREO_BELL_SSE
+    if constexpr (NumChannels == 2)
+    {
+        // Stereo: each bell's two channels share one register and one division.
+        StereoBell low (eqLowBand[0], eqLowBand[1]), mid (eqMidBand[0], eqMidBand[1]);
+        StereoBell high (eqHighBand[0], eqHighBand[1]), comp (eqHighCompBand[0], eqHighCompBand[1]);
+        const TubeStage tubeSettings = tube;
+        const float trim = tubeSettings.tubeTrim;
+        float* left = data[0];
+        float* right = data[1];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            __m128 x = high.process (mid.process (low.process (_mm_setr_ps (left[i], right[i], 0.0f, 0.0f))));
+            if constexpr (CompOn)
+                x = comp.process (x);
+            float out[4];
+            _mm_storeu_ps (out, x);
+            if constexpr (TubeOn)
+            {
+                out[0] = tubeSettings.saturate (out[0]);
+                out[1] = tubeSettings.saturate (out[1]);
+            }
+            left[i] = out[0] * trim;
+            right[i] = out[1] * trim;
+        }
+
+        low.storeState (eqLowBand[0], eqLowBand[1]);
+        mid.storeState (eqMidBand[0], eqMidBand[1]);
+        high.storeState (eqHighBand[0], eqHighBand[1]);
+        comp.storeState (eqHighCompBand[0], eqHighCompBand[1]);
+        return;
+    }
+#endif
+
     // Coefficients and memories in locals for the whole block, so they live in
     // registers rather than being reloaded around every store to the audio.
     BandFilter* bands[4][2] = { { &eqLowBand[0], &eqLowBand[1] }, { &eqMidBand[0], &eqMidBand[1] },

@@ -185,3 +185,27 @@ TEST (Oversampling, NoDelayWhileSkippedAndSixtyOnceItRuns)
     EXPECT_NEAR (delay, 59.5, 0.1);
     EXPECT_EQ (running->getLatencySamples(), 60);
 }
+
+TEST (ToneStage, StereoAndMonoAgreeBitForBit)
+{
+    // The stereo path shares registers between the channels; it must not
+    // change a single sample against the one-channel path.
+    const auto input = whiteNoise (48000, 0.6f, 31);
+    for (const bool tubeOn : { false, true })
+    {
+        auto stereo = makeProcessor (48000.0, 512, 2);
+        auto mono = makeProcessor (48000.0, 512, 1);
+        for (auto* p : { stereo.get(), mono.get() })
+        {
+            setParam (*p, ParamID::EQ_LOW, 4.0f);
+            setParam (*p, ParamID::EQ_MID, -6.0f);
+            setParam (*p, ParamID::EQ_HIGH, 7.0f);
+            setParam (*p, ParamID::TUBO, tubeOn ? 7.5f : 0.0f);
+            setParam (*p, ParamID::PRE_POST, 1.0f);
+        }
+        const auto a = run (*stereo, input, 512);
+        const auto b = run (*mono, input, 512);
+        for (size_t i = 0; i < a.size(); ++i)
+            ASSERT_EQ (a[i], b[i]) << "sample " << i << (tubeOn ? " with the tube" : "");
+    }
+}
