@@ -1,6 +1,7 @@
 #include "processor/CorvaneProcessor.h"
 
 #include "dsp/Decibels.h"
+#include "dsp/NotchQuad.h"
 
 namespace
 {
@@ -211,9 +212,29 @@ void runPass (ResonanceSlots& slots, SuppressorPass pass, juce::AudioBuffer<floa
     const int numSamples = buffer.getNumSamples();
     if (transparent)
     {
+#if OZO_STEREO_BELL_SSE
+        NotchQuad first (sections[0]);
+        if constexpr (NumChannels == 2)
+        {
+            NotchQuad second (sections[1]);
+            for (int i = 0; i < numSamples; ++i)
+            {
+                first.advance (data[0][i]);
+                second.advance (data[1][i]);
+            }
+            second.storeState (sections[1]);
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+                first.advance (data[0][i]);
+        }
+        first.storeState (sections[0]);
+#else
         for (int i = 0; i < numSamples; ++i)
             for (int ch = 0; ch < NumChannels; ++ch)
                 advanceTransparentSlots (sections[ch], data[ch][i]);
+#endif
         return;
     }
 

@@ -59,11 +59,23 @@ void CorvaneProcessor::runFixedBell (juce::AudioBuffer<float>& buffer, int numCh
         // Both channels per step: two independent recursions side by side.
         float* left = buffer.getWritePointer (0);
         float* right = buffer.getWritePointer (1);
+#if OZO_STEREO_BELL_SSE
+        StereoBell bell (fixedBell[0], fixedBell[1]);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float out[4];
+            _mm_storeu_ps (out, bell.process (_mm_setr_ps (left[i], right[i], 0.0f, 0.0f)));
+            left[i] = out[0];
+            right[i] = out[1];
+        }
+        bell.storeState (fixedBell[0], fixedBell[1]);
+#else
         for (int i = 0; i < numSamples; ++i)
         {
             left[i] = fixedBell[0].processSample (left[i]);
             right[i] = fixedBell[1].processSample (right[i]);
         }
+#endif
         return;
     }
 

@@ -121,3 +121,30 @@ TEST (Notch, MonoUsesOnlyTheFirstSections)
     EXPECT_EQ (p->resonanceSlots[0].preSection[1].s1, 0.0f);
     EXPECT_EQ (p->resonanceSlots[0].postSection[0].s1, 0.0f) << "the post pass runs only in POST routing";
 }
+
+TEST (Notch, TransparentSlotsAdvanceExactlyAsSingleSections)
+{
+    // While no slot cuts, the four sections run side by side; their memories
+    // must be exactly those of sections run one by one on the same signal.
+    auto p = makeProcessor (48000.0, 256);
+    p->stopThread (1000);
+    const float freqs[4] = { 2100.0f, 3300.0f, 5200.0f, 9100.0f };
+    for (size_t k = 0; k < 4; ++k)
+        p->resonanceSlots[k].setFreq (freqs[k]);
+
+    const auto input = whiteNoise (4096, 0.5f, 8);
+    run (*p, input, 256);
+
+    for (size_t k = 0; k < 4; ++k)
+    {
+        NotchSection reference;
+        reference.setNotch (freqs[k], 48000.0f);
+        for (const float x : input)
+            reference.processSample (x);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_EQ (p->resonanceSlots[k].preSection[ch].s1, reference.s1) << "slot " << k;
+            EXPECT_EQ (p->resonanceSlots[k].preSection[ch].s2, reference.s2) << "slot " << k;
+        }
+    }
+}
