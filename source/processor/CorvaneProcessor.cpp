@@ -61,9 +61,9 @@ void CorvaneProcessor::prepareToPlay (double sr, int maxBlock)
     inputMeter.prepare (sr);
     outputMeter.prepare (sr);
 
-    const juce::dsp::ProcessSpec spec { sr, (juce::uint32) juce::jmax (maxBlock, 0), (juce::uint32) getTotalNumOutputChannels() };
-    inputGain.prepare (spec);
-    outputGain.prepare (spec);
+    const juce::dsp::ProcessSpec processSpec { sr, (juce::uint32) juce::jmax (maxBlock, 0), (juce::uint32) getTotalNumOutputChannels() };
+    inputGain.prepare (processSpec);
+    outputGain.prepare (processSpec);
 
     SlotTracking::resetForPrepare (resonanceSlots);
 
@@ -88,7 +88,7 @@ void CorvaneProcessor::prepareToPlay (double sr, int maxBlock)
     for (auto& db : lastEqDb)
         db = 1e9f;
 
-    prepareToneStage (sr, spec);
+    prepareToneStage (sr, processSpec);
 
     startThread (juce::Thread::Priority::normal);
 }

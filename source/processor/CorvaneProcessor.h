@@ -117,7 +117,7 @@ private:
     void stopAnalyzer();
     static bool isFinite (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     void clearSignalState() noexcept;
-    void prepareToneStage (double sr, const juce::dsp::ProcessSpec& spec);
+    void prepareToneStage (double sr, const juce::dsp::ProcessSpec& processSpec);
     void runFixedBell (juce::AudioBuffer<float>& buffer, int numChannels);
     void updateEqCoefficients (const EqSettings& eq, int numChannels);
     void runOversampledSection (juce::AudioBuffer<float>& buffer, const EqSettings& eq);

@@ -27,7 +27,7 @@ bool CorvaneProcessor::EqSettings::isFlat() const noexcept
     return std::abs (low) < EQ_CHANGE_DB && std::abs (mid) < EQ_CHANGE_DB && std::abs (high) < EQ_CHANGE_DB;
 }
 
-void CorvaneProcessor::prepareToneStage (double sr, const juce::dsp::ProcessSpec& spec)
+void CorvaneProcessor::prepareToneStage (double sr, const juce::dsp::ProcessSpec& processSpec)
 {
     const float oversampledRate = (float) ((double) oversampler->getOversamplingFactor() * sr);
     const float K = std::tan (FIRST_ORDER_HPF_ANGULAR / (float) sr);
@@ -40,13 +40,13 @@ void CorvaneProcessor::prepareToneStage (double sr, const juce::dsp::ProcessSpec
         fixedBell[ch].setSampleRate ((float) sr);
         fixedBell[ch].setBell (FIXED_BELL_ANGULAR, FIXED_BELL_DAMPING, FIXED_BELL_DB);
 
-        highPassSvf[ch].prepare (spec);
+        highPassSvf[ch].prepare (processSpec);
         highPassSvf[ch].setType (juce::dsp::StateVariableTPTFilterType::highpass);
 
         highPassFirstOrder[ch].reset();
         highPassFirstOrder[ch].coefficients = new juce::dsp::IIR::Coefficients<float> (1.0f, -1.0f, K + 1.0f, K - 1.0f);
 
-        lowPassSvf[ch].prepare (spec);
+        lowPassSvf[ch].prepare (processSpec);
         lowPassSvf[ch].setType (juce::dsp::StateVariableTPTFilterType::lowpass);
     }
 }

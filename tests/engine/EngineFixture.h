@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Measurements.h"
 #include "processor/CorvaneProcessor.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 
 namespace ozo::test
 {
-constexpr double twoPi = 6.283185307179586;
-
 inline void setParam (CorvaneProcessor& p, const char* id, float plainValue)
 {
     auto* param = p.parameters.getParameter (id);
@@ -73,20 +72,6 @@ inline std::vector<float> whiteNoise (size_t length, float amplitude, juce::int6
     return s;
 }
 
-// Amplitude of the component at freq over [from, from + length), by quadrature
-// correlation: harmonics and other tones do not count.
-inline double amplitudeAt (const std::vector<float>& x, double freq, double sampleRate, size_t from, size_t length)
-{
-    double re = 0.0, im = 0.0;
-    for (size_t i = from; i < from + length; ++i)
-    {
-        const double phase = twoPi * freq * (double) i / sampleRate;
-        re += x[i] * std::cos (phase);
-        im += x[i] * std::sin (phase);
-    }
-    return 2.0 * std::sqrt (re * re + im * im) / (double) length;
-}
-
 // Settled gain in dB of a sine through the processor: one second to settle,
 // then measured over a whole number of cycles' worth of samples.
 inline double settledGainDb (CorvaneProcessor& p, double freq, double sampleRate, int blockSize = 512, float amplitude = 0.25f)
@@ -98,27 +83,6 @@ inline double settledGainDb (CorvaneProcessor& p, double freq, double sampleRate
     const auto in = sine (freq, sampleRate, settle + measure, amplitude);
     const auto out = run (p, in, blockSize);
     return 20.0 * std::log10 (amplitudeAt (out, freq, sampleRate, settle, measure) / amplitude);
-}
-
-// Power of x around freq: Hann-windowed DFT bins averaged over segments, so a
-// noise floor can be compared between two outputs without leakage from afar.
-inline double bandPower (const std::vector<float>& x, double freq, double sampleRate, size_t segment = 4800)
-{
-    double total = 0.0;
-    int segments = 0;
-    for (size_t start = 0; start + segment <= x.size(); start += segment / 2, ++segments)
-    {
-        double re = 0.0, im = 0.0;
-        for (size_t i = 0; i < segment; ++i)
-        {
-            const double w = 0.5 - 0.5 * std::cos (twoPi * (double) i / (double) segment);
-            const double phase = twoPi * freq * (double) i / sampleRate;
-            re += w * x[start + i] * std::cos (phase);
-            im += w * x[start + i] * std::sin (phase);
-        }
-        total += re * re + im * im;
-    }
-    return segments > 0 ? total / segments : 0.0;
 }
 
 inline double rms (const std::vector<float>& x, size_t from, size_t length)

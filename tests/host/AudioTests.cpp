@@ -10,8 +10,8 @@ TEST (HostAudio, DefaultsCutTheFixedBellAndPassTheRest)
         auto plugin = loadPlugin (rate, 512);
         ASSERT_NE (plugin, nullptr);
         plugin->prepareToPlay (rate, 512);
-        EXPECT_NEAR (hostedSineGainDb (*plugin, 3121.0, rate, 512), -1.5, 0.05) << rate;
-        EXPECT_NEAR (hostedSineGainDb (*plugin, 1000.0, rate, 512), 0.0, 0.15) << rate;
+        EXPECT_NEAR (sineGainDb (*plugin, 3121.0, rate, 512), -1.5, 0.05) << rate;
+        EXPECT_NEAR (sineGainDb (*plugin, 1000.0, rate, 512), 0.0, 0.15) << rate;
         plugin->releaseResources();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Renderer.h"
 
+#include "common/Measurements.h"
 #include "processor/CorvaneProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -16,7 +17,9 @@
 
 namespace ozo::render_test
 {
-constexpr double twoPi = 6.283185307179586;
+using ozo::test::amplitudeAt;
+using ozo::test::bandPower;
+using ozo::test::twoPi;
 
 // A fresh folder under the system's temporary folder, removed afterwards.
 // The random part keeps test processes run side by side (ctest -j) apart.
@@ -113,40 +116,6 @@ inline juce::AudioBuffer<float> toBuffer (const std::vector<std::vector<float>>&
     for (int ch = 0; ch < audio.getNumChannels(); ++ch)
         audio.copyFrom (ch, 0, channels[(size_t) ch].data(), audio.getNumSamples());
     return audio;
-}
-
-// Amplitude of the component at freq over [from, from + length), by
-// quadrature correlation: other tones and the noise hardly count.
-inline double amplitudeAt (const std::vector<float>& x, double freq, double sampleRate, size_t from, size_t length)
-{
-    double re = 0.0, im = 0.0;
-    for (size_t i = from; i < from + length; ++i)
-    {
-        const double phase = twoPi * freq * (double) i / sampleRate;
-        re += x[i] * std::cos (phase);
-        im += x[i] * std::sin (phase);
-    }
-    return 2.0 * std::sqrt (re * re + im * im) / (double) length;
-}
-
-// Power around freq: Hann-windowed single-bin DFTs averaged over segments.
-inline double bandPower (const std::vector<float>& x, double freq, double sampleRate, size_t segment = 4800)
-{
-    double total = 0.0;
-    int segments = 0;
-    for (size_t start = 0; start + segment <= x.size(); start += segment / 2, ++segments)
-    {
-        double re = 0.0, im = 0.0;
-        for (size_t i = 0; i < segment; ++i)
-        {
-            const double w = 0.5 - 0.5 * std::cos (twoPi * (double) i / (double) segment);
-            const double phase = twoPi * freq * (double) i / sampleRate;
-            re += w * x[start + i] * std::cos (phase);
-            im += w * x[start + i] * std::sin (phase);
-        }
-        total += re * re + im * im;
-    }
-    return segments > 0 ? total / segments : 0.0;
 }
 
 // The slot lines of a report: index, frequency (0 when free) and state word.

@@ -111,8 +111,8 @@ void checkDefaultResponse (Checks& checks, const juce::String& module)
             return;
         plugin->prepareToPlay (rate, 512);
         const auto rateText = " at " + juce::String (rate, 0) + " Hz";
-        checks.expectNear (hostedSineGainDb (*plugin, 3121.0, rate, 512), -1.5, 0.05, "3121 Hz sine, dB" + rateText);
-        checks.expectNear (hostedSineGainDb (*plugin, 1000.0, rate, 512), 0.0, 0.15, "1 kHz sine, dB" + rateText);
+        checks.expectNear (sineGainDb (*plugin, 3121.0, rate, 512), -1.5, 0.05, "3121 Hz sine, dB" + rateText);
+        checks.expectNear (sineGainDb (*plugin, 1000.0, rate, 512), 0.0, 0.15, "1 kHz sine, dB" + rateText);
         plugin->releaseResources();
     }
 }

@@ -1,5 +1,7 @@
 #include "BundleHost.h"
 
+#include <cmath>
+
 namespace BundleHost
 {
 juce::OwnedArray<juce::PluginDescription> describe (const juce::String& bundlePath)
@@ -25,6 +27,43 @@ std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& bundlePath,
     juce::VST3PluginFormat format;
     auto instance = format.createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, errorMessage);
     return instance;
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (64) == name)
+            return p;
+    return nullptr;
+}
+
+double sineGainDb (juce::AudioPluginInstance& plugin, double freq, double rate, int block)
+{
+    const int total = (int) rate * 3 / 2;
+    const int measureFrom = (int) rate;
+    const double twoPi = 2.0 * juce::MathConstants<double>::pi;
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    double re = 0.0, im = 0.0;
+    int measured = 0;
+    for (int start = 0; start < total; start += block)
+    {
+        for (int i = 0; i < block; ++i)
+        {
+            const float x = 0.25f * (float) std::sin (twoPi * freq * (start + i) / rate);
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+        }
+        plugin.processBlock (buffer, midi);
+        for (int i = measureFrom > start ? measureFrom - start : 0; i < block; ++i)
+        {
+            const double phase = twoPi * freq * (start + i) / rate;
+            re += buffer.getSample (0, i) * std::cos (phase);
+            im += buffer.getSample (0, i) * std::sin (phase);
+            ++measured;
+        }
+    }
+    return 20.0 * std::log10 (2.0 * std::sqrt (re * re + im * im) / measured / 0.25);
 }
 
 void pumpMessages (int milliseconds)

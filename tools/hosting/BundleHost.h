@@ -16,6 +16,13 @@ std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& bundlePath,
                                                  int blockSize,
                                                  juce::String& errorMessage);
 
+// The parameter the host lists under this name, or nullptr.
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name);
+
+// Settled level in dB of a 0.25 amplitude sine through the hosted plug-in,
+// both channels fed; the first second lets filters and smoothing settle.
+double sineGainDb (juce::AudioPluginInstance& plugin, double freq, double rate, int block);
+
 // Lets queued host notifications (latency changes, parameter updates) arrive.
 void pumpMessages (int milliseconds = 20);
 } // namespace BundleHost
