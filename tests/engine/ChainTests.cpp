@@ -6,9 +6,9 @@ using namespace ozo::test;
 
 namespace
 {
-void fill (juce::AudioBuffer<float>& buffer, juce::int64 seed)
+void fill (juce::AudioBuffer<float>& buffer, juce::int64 randomSeed)
 {
-    juce::Random random (seed);
+    juce::Random random (randomSeed);
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (ch, i, 2.0f * random.nextFloat() - 1.0f);

@@ -63,9 +63,9 @@ inline std::vector<float> sine (double freq, double sampleRate, size_t length, f
     return s;
 }
 
-inline std::vector<float> whiteNoise (size_t length, float amplitude, juce::int64 seed = 1234)
+inline std::vector<float> whiteNoise (size_t length, float amplitude, juce::int64 randomSeed = 1234)
 {
-    juce::Random random (seed);
+    juce::Random random (randomSeed);
     std::vector<float> s (length);
     for (auto& x : s)
         x = amplitude * (2.0f * random.nextFloat() - 1.0f);

@@ -1,4 +1,4 @@
-// Every seed of the saved-state fuzzer, and every input it ever crashed on,
+// Every starting input of the saved-state fuzzer, and every input it ever crashed on,
 // loaded the way a host would: no crash, and the audio stays finite.
 #include "EngineFixture.h"
 

@@ -23,9 +23,9 @@ void runPaced (CorvaneProcessor& p, const std::vector<float>& input, int blockSi
     }
 }
 
-std::vector<float> noiseWithTones (double rate, size_t length, juce::int64 seed)
+std::vector<float> noiseWithTones (double rate, size_t length, juce::int64 randomSeed)
 {
-    auto x = whiteNoise (length, 0.05f, seed);
+    auto x = whiteNoise (length, 0.05f, randomSeed);
     const auto a = sine (3200.0, rate, length, 0.1f);
     const auto b = sine (7500.0, rate, length, 0.1f);
     for (size_t i = 0; i < length; ++i)

@@ -1,8 +1,8 @@
-# Runs the fuzzer on a scratch copy of the seeds, so the committed corpus stays as it is.
+# Runs the fuzzer on a scratch copy of the starting corpus, so the committed corpus stays as it is.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/corpus" "${WORK}/artifacts")
-file(GLOB seeds "${SEEDS}/*")
-file(COPY ${seeds} DESTINATION "${WORK}/corpus")
+file(GLOB startingInputs "${CORPUS}/*")
+file(COPY ${startingInputs} DESTINATION "${WORK}/corpus")
 execute_process(
     COMMAND "${FUZZER}" -runs=${RUNS} -max_len=65536 -timeout=10 -rss_limit_mb=2048
             -artifact_prefix=${WORK}/artifacts/ "${WORK}/corpus"

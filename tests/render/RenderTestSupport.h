@@ -96,9 +96,9 @@ inline std::vector<float> channel (const juce::AudioBuffer<float>& audio, int ch
 
 // Sines plus white noise, one channel, deterministic.
 inline std::vector<float> tonesInNoise (double sampleRate, size_t length, std::initializer_list<double> hz,
-                                        float toneAmplitude, float noiseAmplitude, juce::int64 seed)
+                                        float toneAmplitude, float noiseAmplitude, juce::int64 randomSeed)
 {
-    juce::Random random (seed);
+    juce::Random random (randomSeed);
     std::vector<float> x (length);
     for (size_t i = 0; i < length; ++i)
     {

@@ -35,7 +35,7 @@ juce::Point<float> polar (juce::Point<float> c, float a, float d);
 
 // A powder-coated, slightly mottled metal face inside a rounded enclosure
 // outline, with the bevel and edge darkening of a die-cast box seen from above.
-void paintEnclosure (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize, int seed);
+void paintEnclosure (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize, int randomSeed);
 
 // A cross-head screw sunk into the enclosure.
 void paintScrew (juce::Graphics& g, juce::Point<float> centre, float radius, float slotAngle);

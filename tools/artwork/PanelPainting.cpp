@@ -74,10 +74,10 @@ juce::uint8 clampByte (float v)
     return (juce::uint8) juce::jlimit (0, 255, (int) std::lround (v));
 }
 
-juce::Image makePowderCoat (int width, int height, int seed)
+juce::Image makePowderCoat (int width, int height, int randomSeed)
 {
     juce::Image coat (juce::Image::RGB, width, height, false);
-    juce::Random rng (seed);
+    juce::Random rng (randomSeed);
     const Mottle coarse (width, height, 46, rng);
     const Mottle fine (width, height, 7, rng);
 
@@ -109,12 +109,12 @@ juce::Image makePowderCoat (int width, int height, int seed)
 }
 } // namespace
 
-void paintEnclosure (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize, int seed)
+void paintEnclosure (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize, int randomSeed)
 {
     juce::Path outline;
     outline.addRoundedRectangle (area, cornerSize);
 
-    const auto coat = makePowderCoat ((int) std::ceil (area.getRight()), (int) std::ceil (area.getBottom()), seed);
+    const auto coat = makePowderCoat ((int) std::ceil (area.getRight()), (int) std::ceil (area.getBottom()), randomSeed);
 
     {
         juce::Graphics::ScopedSaveState save (g);

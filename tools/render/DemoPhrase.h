@@ -5,7 +5,7 @@
 // The built-in demo: a short guitar phrase made of plucked strings
 // (Karplus-Strong) through a small body, with the two faults Learn is for
 // added as steady narrow components: a ringing resonance near 3 kHz and a
-// whistle near 8 kHz. Mono, deterministic (fixed seeds).
+// whistle near 8 kHz. Mono, deterministic (fixed random sequences).
 namespace DemoPhrase
 {
 inline constexpr double SAMPLE_RATE = 48000.0;
