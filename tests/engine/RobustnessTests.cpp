@@ -11,19 +11,19 @@ TEST (Robustness, NonFiniteInputDoesNotPoisonLaterChunks)
     const float poisons[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
     for (const float poison : poisons)
     {
-        auto p = makeProcessor (48000.0, 256);
-        setParam (*p, ParamID::TUBO, 6.0f);
-        setParam (*p, ParamID::EQ_HIGH, 4.0f);
-        setParam (*p, ParamID::PRE_POST, 1.0f);
-        p->resonanceSlots[0].setState (SlotState::Locked);
-        p->resonanceSlots[0].setFreq (3000.0f);
-
-        auto reference = makeProcessor (48000.0, 256);
-        setParam (*reference, ParamID::TUBO, 6.0f);
-        setParam (*reference, ParamID::EQ_HIGH, 4.0f);
-        setParam (*reference, ParamID::PRE_POST, 1.0f);
-        reference->resonanceSlots[0].setState (SlotState::Locked);
-        reference->resonanceSlots[0].setFreq (3000.0f);
+        // Tube, EQ, POST and a locked slot: every memory the chain has is in use.
+        const auto configured = []
+        {
+            auto processor = makeProcessor (48000.0, 256);
+            setParam (*processor, ParamID::TUBO, 6.0f);
+            setParam (*processor, ParamID::EQ_HIGH, 4.0f);
+            setParam (*processor, ParamID::PRE_POST, 1.0f);
+            processor->resonanceSlots[0].setState (SlotState::Locked);
+            processor->resonanceSlots[0].setFreq (3000.0f);
+            return processor;
+        };
+        auto p = configured();
+        auto reference = configured();
 
         auto bad = sine (440.0, 48000.0, 256);
         bad[100] = poison;
