@@ -84,6 +84,9 @@ void SummaryReporter::printSummary() const
         if (small > 0.0 && large > 0.0)
             std::printf ("| per-sample cost, block 32 / block 512 (%s, 48 kHz stereo) | %.3f | <= 1.3 |\n", config, small / large);
     }
+    const double own = ns ("OwnOversampler/48000/512/2"), framework = ns ("Floor/48000/512/2");
+    if (own > 0.0 && framework > 0.0)
+        std::printf ("| the plug-in's own 4x round trip (same samples) / the floor, 48 kHz, 512, stereo | %.3f | |\n", own / framework);
     for (const auto* rate : { "44100", "48000", "96000" })
     {
         const double frameNs = ns (std::string ("AnalyseFrame/") + rate);

@@ -1,6 +1,7 @@
 // processBlock per configuration, rate, block size and channel count, and the
 // floor: a bare 4x oversampler (the same two maximum-quality half-band FIR
 // stages) doing its up and down round trip on the same buffers.
+#include "dsp/HalfBandOversampler.h"
 #include "processor/CorvaneProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -125,6 +126,28 @@ void floorBench (benchmark::State& state, double rate, int block, int channels)
     state.SetItemsProcessed ((int64_t) state.iterations() * block);
 }
 
+// The same round trip through the plug-in's own oversampler: the framework's
+// filters and arithmetic, the same samples, for comparison with the floor.
+void ownOversamplerBench (benchmark::State& state, int block, int channels)
+{
+    HalfBandOversampler oversampler ((size_t) channels);
+    oversampler.initProcessing ((size_t) block);
+    oversampler.reset();
+    const auto source = noise (channels, block);
+    juce::AudioBuffer<float> buffer (channels, block);
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            buffer.copyFrom (ch, 0, source, ch, 0, block);
+        juce::dsp::AudioBlock<float> audio (buffer);
+        auto up = oversampler.processSamplesUp (audio);
+        benchmark::DoNotOptimize (up.getChannelPointer (0));
+        oversampler.processSamplesDown (audio);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    state.SetItemsProcessed ((int64_t) state.iterations() * block);
+}
+
 const bool registered = []
 {
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
@@ -133,6 +156,7 @@ const bool registered = []
             {
                 const auto suffix = "/" + std::to_string ((int) rate) + "/" + std::to_string (block) + "/" + std::to_string (channels);
                 benchmark::RegisterBenchmark (("Floor" + suffix).c_str(), floorBench, rate, block, channels)->Unit (benchmark::kNanosecond)->MinTime (0.05);
+                benchmark::RegisterBenchmark (("OwnOversampler" + suffix).c_str(), ownOversamplerBench, block, channels)->Unit (benchmark::kNanosecond)->MinTime (0.05);
                 for (const auto& config : configurations())
                     benchmark::RegisterBenchmark (("ProcessBlock/" + std::string (config.name) + suffix).c_str(), processBlockBench, config, rate, block, channels)
                         ->Unit (benchmark::kNanosecond)

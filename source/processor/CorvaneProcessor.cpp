@@ -75,9 +75,7 @@ void CorvaneProcessor::prepareToPlay (double sr, int maxBlock)
     learningActive.exchange (false);
     learnCountdownSamples = 0;
 
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-        (size_t) numInputs, (size_t) OVERSAMPLING_STAGES,
-        juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
+    oversampler = std::make_unique<HalfBandOversampler> ((size_t) numInputs);
     oversampler->initProcessing ((size_t) juce::jmax (maxBlock, 0));
     oversampler->reset();
 

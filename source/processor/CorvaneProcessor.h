@@ -4,6 +4,7 @@
 #include "analysis/PeakDetector.h"
 #include "analysis/ResonanceSlot.h"
 #include "dsp/BandFilter.h"
+#include "dsp/HalfBandOversampler.h"
 #include "dsp/LevelMeter.h"
 #include "dsp/TubeStage.h"
 #include "processor/Parameters.h"
@@ -62,7 +63,6 @@ public:
     static constexpr double LEARN_WINDOW_SECONDS = 3.0;
     static constexpr int STOP_TIMEOUT_MS = 4000;
     static constexpr int ANALYZER_WAIT_MS = 50;
-    static constexpr int OVERSAMPLING_STAGES = 2; // 2 x 2 = 4 times the host rate
 
     // ---- learning flags (message thread <-> audio thread)
     std::atomic<bool> learnRequested { false };
@@ -97,7 +97,8 @@ public:
     int preparedBlockSize = 0;
 
     // ---- tone stage
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    // The framework's two maximum-quality half-band stages, computed faster.
+    std::unique_ptr<HalfBandOversampler> oversampler;
     BandFilter eqLowBand[2], eqMidBand[2], eqHighBand[2], eqHighCompBand[2];
     BandFilter fixedBell[2];
     float lastEqDb[4] = { 1e9f, 1e9f, 1e9f, 1e9f };
