@@ -146,8 +146,8 @@ void CorvaneProcessor::runOversampledSection (juce::AudioBuffer<float>& buffer, 
     oversampler->processSamplesDown (block);
 }
 
-// Per oversampled sample: the EQ bells, the tube while it is on, the trim.
-// Both channels advance in the same step so that their two independent
+// Per oversampled sample: the EQ bells, then the tube while it is on, and the
+// trim. Both channels advance in the same step so that their two independent
 // recursions overlap; the band choices are template arguments, not
 // per-sample tests.
 template <int NumChannels, bool CompOn, bool TubeOn>
@@ -160,7 +160,7 @@ void CorvaneProcessor::runOversampledLoop (float* const* data, int numSamples) n
         StereoBell low (eqLowBand[0], eqLowBand[1]), mid (eqMidBand[0], eqMidBand[1]);
         StereoBell high (eqHighBand[0], eqHighBand[1]), comp (eqHighCompBand[0], eqHighCompBand[1]);
         const TubeStage tubeSettings = tube;
-        const float trim = tubeSettings.tubeTrim;
+        const __m128 trimBoth = _mm_set1_ps (tubeSettings.tubeTrim);
         float* left = data[0];
         float* right = data[1];
 
@@ -169,15 +169,18 @@ void CorvaneProcessor::runOversampledLoop (float* const* data, int numSamples) n
             __m128 x = high.process (mid.process (low.process (_mm_setr_ps (left[i], right[i], 0.0f, 0.0f))));
             if constexpr (CompOn)
                 x = comp.process (x);
+            if constexpr (! TubeOn)
+                x = _mm_mul_ps (x, trimBoth);
             float out[4];
             _mm_storeu_ps (out, x);
-            if constexpr (TubeOn)
-            {
-                out[0] = tubeSettings.saturate (out[0]);
-                out[1] = tubeSettings.saturate (out[1]);
-            }
-            left[i] = out[0] * trim;
-            right[i] = out[1] * trim;
+            left[i] = out[0];
+            right[i] = out[1];
+        }
+
+        if constexpr (TubeOn)
+        {
+            tubeSettings.processBlock (left, numSamples);
+            tubeSettings.processBlock (right, numSamples);
         }
 
         low.storeState (eqLowBand[0], eqLowBand[1]);
@@ -214,11 +217,13 @@ void CorvaneProcessor::runOversampledLoop (float* const* data, int numSamples) n
             x = kernels[2][ch].process (x, s1[2][ch], s2[2][ch]);
             if constexpr (CompOn)
                 x = kernels[3][ch].process (x, s1[3][ch], s2[3][ch]);
-            if constexpr (TubeOn)
-                x = tubeSettings.saturate (x);
-            data[ch][i] = x * trim;
+            data[ch][i] = TubeOn ? x : x * trim;
         }
     }
+
+    if constexpr (TubeOn)
+        for (int ch = 0; ch < NumChannels; ++ch)
+            tubeSettings.processBlock (data[ch], numSamples);
 
     for (int b = 0; b < 4; ++b)
         for (int ch = 0; ch < NumChannels; ++ch)

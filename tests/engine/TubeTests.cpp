@@ -3,6 +3,7 @@
 
 #include "dsp/TubeStage.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -21,14 +22,22 @@ TEST (Tube, FastTanhStaysWithinTwoUlpOfTheLibrary)
         };
         return std::abs (key (a) - key (b));
     };
+    // Every 61st float by default; OZO_EVERY_FLOAT=1 walks all of them
+    // (about a minute), as was done for the figures in the README.
+    const juce::uint32 step = std::getenv ("OZO_EVERY_FLOAT") != nullptr ? 1u : 61u;
     juce::int64 worst = 0;
-    for (juce::uint32 bits = 0; bits < 0x7f800000u; bits += 61)
+    juce::uint32 scalarMismatches = 0;
+    for (juce::uint32 bits = 0; bits < 0x7f800000u; bits += step)
     {
         float x;
         std::memcpy (&x, &bits, 4);
-        worst = std::max ({ worst, ulps (fastTanh (x), std::tanh (x)), ulps (fastTanh (-x), std::tanh (-x)) });
+        const float positive = fastTanh (x), negative = fastTanh (-x);
+        worst = std::max ({ worst, ulps (positive, std::tanh (x)), ulps (negative, std::tanh (-x)) });
+        // The portable form must give the very same floats as the SSE2 one.
+        scalarMismatches += ((float) fast_tanh::scalar (x) != positive) + ((float) fast_tanh::scalar (-x) != negative);
     }
     EXPECT_LE (worst, 2);
+    EXPECT_EQ (scalarMismatches, 0u);
     EXPECT_EQ (fastTanh (std::numeric_limits<float>::infinity()), 1.0f);
     EXPECT_EQ (fastTanh (-std::numeric_limits<float>::infinity()), -1.0f);
     EXPECT_TRUE (std::isnan (fastTanh (std::numeric_limits<float>::quiet_NaN())));
