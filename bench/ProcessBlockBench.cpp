@@ -106,11 +106,10 @@ void processBlockBench (benchmark::State& state, const Configuration& config, do
     p->releaseResources();
 }
 
-void floorBench (benchmark::State& state, double rate, int block, int channels)
+// The up-and-down round trip alone, on the same buffers as processBlock.
+template <typename Oversampler>
+void roundTrip (benchmark::State& state, Oversampler& oversampler, int block, int channels)
 {
-    juce::ignoreUnused (rate);
-    juce::dsp::Oversampling<float> oversampler ((size_t) channels, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
-    oversampler.initProcessing ((size_t) block);
     const auto source = noise (channels, block);
     juce::AudioBuffer<float> buffer (channels, block);
     for (auto _ : state)
@@ -126,26 +125,22 @@ void floorBench (benchmark::State& state, double rate, int block, int channels)
     state.SetItemsProcessed ((int64_t) state.iterations() * block);
 }
 
-// The same round trip through the plug-in's own oversampler: the framework's
-// filters and arithmetic, the same samples, for comparison with the floor.
+// The floor: the framework's oversampler with the same two stages.
+void floorBench (benchmark::State& state, double rate, int block, int channels)
+{
+    juce::ignoreUnused (rate);
+    juce::dsp::Oversampling<float> oversampler ((size_t) channels, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
+    oversampler.initProcessing ((size_t) block);
+    roundTrip (state, oversampler, block, channels);
+}
+
+// The plug-in's own oversampler: the same filters and samples as the floor.
 void ownOversamplerBench (benchmark::State& state, int block, int channels)
 {
     HalfBandOversampler oversampler ((size_t) channels);
     oversampler.initProcessing ((size_t) block);
     oversampler.reset();
-    const auto source = noise (channels, block);
-    juce::AudioBuffer<float> buffer (channels, block);
-    for (auto _ : state)
-    {
-        for (int ch = 0; ch < channels; ++ch)
-            buffer.copyFrom (ch, 0, source, ch, 0, block);
-        juce::dsp::AudioBlock<float> audio (buffer);
-        auto up = oversampler.processSamplesUp (audio);
-        benchmark::DoNotOptimize (up.getChannelPointer (0));
-        oversampler.processSamplesDown (audio);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    state.SetItemsProcessed ((int64_t) state.iterations() * block);
+    roundTrip (state, oversampler, block, channels);
 }
 
 const bool registered = []
