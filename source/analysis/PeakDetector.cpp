@@ -16,8 +16,9 @@ constexpr int UPDATE_MARGIN = 2;
 } // namespace
 
 AnalyzerState::AnalyzerState()
-    : history ((size_t) FRAME_SIZE, 0.0f),
-      fftData ((size_t) FRAME_SIZE * 2, 0.0f),
+    : windowTable ((size_t) FRAME_SIZE, 1.0f),
+      history ((size_t) FRAME_SIZE, 0.0f),
+      frame ((size_t) FRAME_SIZE, 0.0f),
       magnitudeDb ((size_t) NUM_BINS, -100.0f),
       previousPhase ((size_t) NUM_BINS, 0.0f),
       phaseAdvanceCos ((size_t) NUM_BINS, 0.0f),
@@ -25,6 +26,9 @@ AnalyzerState::AnalyzerState()
       peakScore ((size_t) NUM_BINS, 0.0f),
       candidates ((size_t) NUM_BINS)
 {
+    static_assert (AnalysisFft::SIZE == FRAME_SIZE && AnalysisFft::NUM_BINS == NUM_BINS);
+    juce::dsp::WindowingFunction<float> hann ((size_t) FRAME_SIZE, juce::dsp::WindowingFunction<float>::hann, true);
+    hann.multiplyWithWindowingTable (windowTable.data(), (size_t) FRAME_SIZE);
 }
 
 std::pair<int, int> AnalyzerState::searchBins (double sr) noexcept
@@ -49,13 +53,16 @@ void AnalyzerState::pushSample (float sample) noexcept
 void AnalyzerState::analyseFrame (double sr, std::atomic<float>* published) noexcept
 {
     // Oldest sample first: from the write position to the end, then the start.
-    const auto oldest = (size_t) historyWritePos;
-    std::copy (history.begin() + (std::ptrdiff_t) oldest, history.end(), fftData.begin());
-    std::copy (history.begin(), history.begin() + (std::ptrdiff_t) oldest, fftData.begin() + (std::ptrdiff_t) (FRAME_SIZE - oldest));
-    std::fill (fftData.begin() + FRAME_SIZE, fftData.end(), 0.0f);
+    const int oldest = historyWritePos;
+    const int firstRun = FRAME_SIZE - oldest;
+    for (int i = 0; i < firstRun; ++i)
+        frame[(size_t) i] = history[(size_t) (oldest + i)] * windowTable[(size_t) i];
+    for (int i = firstRun; i < FRAME_SIZE; ++i)
+        frame[(size_t) i] = history[(size_t) (i - firstRun)] * windowTable[(size_t) i];
 
-    window.multiplyWithWindowingTable (fftData.data(), (size_t) FRAME_SIZE);
-    fft.performRealOnlyForwardTransform (fftData.data(), false);
+    fft.transform (frame.data());
+    const float* const binRe = fft.real();
+    const float* const binIm = fft.imag();
 
     const auto [lowBin, highBin] = searchBins (sr);
 
@@ -63,8 +70,8 @@ void AnalyzerState::analyseFrame (double sr, std::atomic<float>* published) noex
     const int updateTo = std::min (NUM_BINS - 1, highBin + UPDATE_MARGIN);
     for (int k = updateFrom; k <= updateTo; ++k)
     {
-        const float re = fftData[(size_t) (2 * k)];
-        const float im = fftData[(size_t) (2 * k + 1)];
+        const float re = binRe[k];
+        const float im = binIm[k];
         const float m = std::sqrt (re * re + im * im) + 1e-9f;
         magnitudeDb[(size_t) k] = m > 0.0f ? std::max (20.0f * std::log10 (m), -100.0f) : -100.0f;
 

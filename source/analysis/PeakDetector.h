@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/AnalysisFft.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -38,15 +40,15 @@ struct AnalyzerState
     // and publishes the frequencies of the four strongest learned peaks (or -1).
     void analyseFrame (double sampleRate, std::atomic<float>* published) noexcept;
 
-    juce::dsp::FFT fft { FFT_ORDER };
-    juce::dsp::WindowingFunction<float> window { (size_t) FRAME_SIZE, juce::dsp::WindowingFunction<float>::hann, true };
+    AnalysisFft fft;
+    std::vector<float> windowTable; // JUCE's normalised Hann window
 
     std::vector<float> history;
     int historyWritePos = 0;
     int hopCounter = 0;
     bool frameReady = false;
 
-    std::vector<float> fftData;
+    std::vector<float> frame; // the windowed frame, oldest sample first
     std::vector<float> magnitudeDb;
     std::vector<float> previousPhase;
     std::vector<float> phaseAdvanceCos;
