@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+ #include <emmintrin.h>
+ #define OZO_PEAK_DETECTOR_SSE 1
+#else
+ #define OZO_PEAK_DETECTOR_SSE 0
+#endif
+
 namespace
 {
 constexpr float PROMINENCE_THRESHOLD_DB = 5.15f;
@@ -24,6 +31,8 @@ AnalyzerState::AnalyzerState()
       phaseAdvanceCos ((size_t) NUM_BINS, 0.0f),
       phaseAdvanceSin ((size_t) NUM_BINS, 0.0f),
       peakScore ((size_t) NUM_BINS, 0.0f),
+      cosDelta ((size_t) NUM_BINS, 0.0f),
+      sinDelta ((size_t) NUM_BINS, 0.0f),
       candidates ((size_t) NUM_BINS)
 {
     static_assert (AnalysisFft::SIZE == FRAME_SIZE && AnalysisFft::NUM_BINS == NUM_BINS);
@@ -50,6 +59,55 @@ void AnalyzerState::pushSample (float sample) noexcept
     }
 }
 
+void AnalyzerState::updateBins (const float* binRe, const float* binIm, int from, int to) noexcept
+{
+    // The same operations per bin as written out in one loop, split into
+    // passes so that everything but log10, atan2 and sincos runs four bins
+    // to an instruction. The magnitudes wait in magnitudeDb for their log.
+    int k = from;
+#if OZO_PEAK_DETECTOR_SSE
+    for (; k + 4 <= to; k += 4)
+    {
+        const __m128 re = _mm_loadu_ps (binRe + k);
+        const __m128 im = _mm_loadu_ps (binIm + k);
+        const __m128 m = _mm_add_ps (_mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (re, re), _mm_mul_ps (im, im))), _mm_set1_ps (1e-9f));
+        _mm_storeu_ps (magnitudeDb.data() + k, m);
+    }
+#endif
+    for (; k < to; ++k)
+        magnitudeDb[(size_t) k] = std::sqrt (binRe[k] * binRe[k] + binIm[k] * binIm[k]) + 1e-9f;
+
+    for (k = from; k < to; ++k)
+    {
+        const float m = magnitudeDb[(size_t) k];
+        magnitudeDb[(size_t) k] = m > 0.0f ? std::max (20.0f * std::log10 (m), -100.0f) : -100.0f;
+
+        const float phi = std::atan2 (binIm[k], binRe[k]);
+        const float delta = phi - previousPhase[(size_t) k]; // no unwrapping: cos and sin do not care
+        previousPhase[(size_t) k] = phi;
+        cosDelta[(size_t) k] = std::cos (delta);
+        sinDelta[(size_t) k] = std::sin (delta);
+    }
+
+    k = from;
+#if OZO_PEAK_DETECTOR_SSE
+    const __m128 newShare = _mm_set1_ps (PHASE_SMOOTHING);
+    const __m128 oldShare = _mm_set1_ps (1.0f - PHASE_SMOOTHING);
+    for (; k + 4 <= to; k += 4)
+    {
+        float* const c = phaseAdvanceCos.data() + k;
+        float* const s = phaseAdvanceSin.data() + k;
+        _mm_storeu_ps (c, _mm_add_ps (_mm_mul_ps (newShare, _mm_loadu_ps (cosDelta.data() + k)), _mm_mul_ps (oldShare, _mm_loadu_ps (c))));
+        _mm_storeu_ps (s, _mm_add_ps (_mm_mul_ps (newShare, _mm_loadu_ps (sinDelta.data() + k)), _mm_mul_ps (oldShare, _mm_loadu_ps (s))));
+    }
+#endif
+    for (; k < to; ++k)
+    {
+        phaseAdvanceCos[(size_t) k] = PHASE_SMOOTHING * cosDelta[(size_t) k] + (1.0f - PHASE_SMOOTHING) * phaseAdvanceCos[(size_t) k];
+        phaseAdvanceSin[(size_t) k] = PHASE_SMOOTHING * sinDelta[(size_t) k] + (1.0f - PHASE_SMOOTHING) * phaseAdvanceSin[(size_t) k];
+    }
+}
+
 void AnalyzerState::analyseFrame (double sr, std::atomic<float>* published) noexcept
 {
     // Oldest sample first: from the write position to the end, then the start.
@@ -68,19 +126,7 @@ void AnalyzerState::analyseFrame (double sr, std::atomic<float>* published) noex
 
     const int updateFrom = std::max (0, lowBin - UPDATE_MARGIN);
     const int updateTo = std::min (NUM_BINS - 1, highBin + UPDATE_MARGIN);
-    for (int k = updateFrom; k <= updateTo; ++k)
-    {
-        const float re = binRe[k];
-        const float im = binIm[k];
-        const float m = std::sqrt (re * re + im * im) + 1e-9f;
-        magnitudeDb[(size_t) k] = m > 0.0f ? std::max (20.0f * std::log10 (m), -100.0f) : -100.0f;
-
-        const float phi = std::atan2 (im, re);
-        const float delta = phi - previousPhase[(size_t) k]; // no unwrapping: cos and sin do not care
-        previousPhase[(size_t) k] = phi;
-        phaseAdvanceCos[(size_t) k] = PHASE_SMOOTHING * std::cos (delta) + (1.0f - PHASE_SMOOTHING) * phaseAdvanceCos[(size_t) k];
-        phaseAdvanceSin[(size_t) k] = PHASE_SMOOTHING * std::sin (delta) + (1.0f - PHASE_SMOOTHING) * phaseAdvanceSin[(size_t) k];
-    }
+    updateBins (binRe, binIm, updateFrom, updateTo + 1);
 
     // Neighbours beyond the ends of the spectrum (only at rates below about
     // 24.2 kHz or above 384 kHz) count as the end bin itself.
@@ -91,8 +137,11 @@ void AnalyzerState::analyseFrame (double sr, std::atomic<float>* published) noex
 
     for (int k = lowBin; k <= highBin; ++k)
     {
-        const float coherence = std::sqrt (phaseAdvanceSin[(size_t) k] * phaseAdvanceSin[(size_t) k]
-                                           + phaseAdvanceCos[(size_t) k] * phaseAdvanceCos[(size_t) k]);
+        const auto coherence = [this, k]
+        {
+            return std::sqrt (phaseAdvanceSin[(size_t) k] * phaseAdvanceSin[(size_t) k]
+                              + phaseAdvanceCos[(size_t) k] * phaseAdvanceCos[(size_t) k]);
+        };
         const float here = magnitudeDb[(size_t) k];
         float& score = peakScore[(size_t) k];
         float prominence = 0.0f;
@@ -104,7 +153,7 @@ void AnalyzerState::analyseFrame (double sr, std::atomic<float>* published) noex
                 sum += neighbourDb (k - d) + neighbourDb (k + d);
             prominence = here - sum / (float) (2 * (NEIGHBOUR_REACH - 1));
 
-            if (prominence > PROMINENCE_THRESHOLD_DB && coherence > COHERENCE_THRESHOLD)
+            if (prominence > PROMINENCE_THRESHOLD_DB && coherence() > COHERENCE_THRESHOLD)
                 score = std::min (score + SCORE_STEP_UP, 1.0f);
             else
                 score = std::max (score - SCORE_STEP_DOWN, 0.0f);

@@ -40,6 +40,9 @@ struct AnalyzerState
     // and publishes the frequencies of the four strongest learned peaks (or -1).
     void analyseFrame (double sampleRate, std::atomic<float>* published) noexcept;
 
+    // Magnitude, phase and smoothed phase advance of bins from..to-1.
+    void updateBins (const float* binRe, const float* binIm, int from, int to) noexcept;
+
     AnalysisFft fft;
     std::vector<float> windowTable; // JUCE's normalised Hann window
 
@@ -54,6 +57,7 @@ struct AnalyzerState
     std::vector<float> phaseAdvanceCos;
     std::vector<float> phaseAdvanceSin;
     std::vector<float> peakScore;
+    std::vector<float> cosDelta, sinDelta; // this frame's phase advance, between two passes of updateBins
 
     // Per-frame candidate list, sized once so the analyzer never allocates.
     std::vector<PeakCandidate> candidates;
