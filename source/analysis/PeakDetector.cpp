@@ -135,7 +135,8 @@ void AnalyzerState::analyseFrame (double sr, std::atomic<float>* published) noex
     const float binWidth = (float) sr * (1.0f / (float) FRAME_SIZE);
     size_t numCandidates = 0;
 
-    for (int k = lowBin; k <= highBin; ++k)
+    // Updates the bin's score and returns its prominence (0 off a peak).
+    const auto scoreBin = [&] (int k)
     {
         const auto coherence = [this, k]
         {
@@ -162,10 +163,18 @@ void AnalyzerState::analyseFrame (double sr, std::atomic<float>* published) noex
         {
             score = std::max (score - SCORE_STEP_DOWN, 0.0f);
         }
+        return prominence;
+    };
 
+    // In ascending bin order: the sort below is not stable, so the order of
+    // equal weights decides what is published.
+    const auto offerCandidate = [&] (int k, float prominence)
+    {
+        const float score = peakScore[(size_t) k];
         if (score > CANDIDATE_THRESHOLD)
         {
             // Parabolic interpolation on the dB values around the bin.
+            const float here = magnitudeDb[(size_t) k];
             const float a = magnitudeDb[(size_t) (k - 1)];
             const float c = magnitudeDb[(size_t) (k + 1)];
             const float d = a - 2.0f * here + c;
@@ -174,7 +183,60 @@ void AnalyzerState::analyseFrame (double sr, std::atomic<float>* published) noex
             if (std::isfinite (freq))
                 candidates[numCandidates++] = { freq, score * prominence };
         }
+    };
+
+    int k = lowBin;
+#if OZO_PEAK_DETECTOR_SSE
+    // Four bins at a time where the whole neighbourhood lies inside the
+    // spectrum, every branch of scoreBin taken as a lane mask; same operations,
+    // same order, so the same bits.
+    const int vectorFrom = std::max (lowBin, NEIGHBOUR_REACH);
+    const int vectorTo = std::min (highBin + 1, NUM_BINS - NEIGHBOUR_REACH);
+    for (; k < vectorFrom; ++k)
+        offerCandidate (k, scoreBin (k));
+
+    const float* const mag = magnitudeDb.data();
+    for (; k + 4 <= vectorTo; k += 4)
+    {
+        const __m128 here = _mm_loadu_ps (mag + k);
+        const __m128 isPeak = _mm_and_ps (_mm_cmpgt_ps (here, _mm_loadu_ps (mag + k - 1)), _mm_cmpgt_ps (here, _mm_loadu_ps (mag + k + 1)));
+        __m128 sum = _mm_setzero_ps();
+        for (int d = 2; d <= NEIGHBOUR_REACH; ++d)
+            sum = _mm_add_ps (sum, _mm_add_ps (_mm_loadu_ps (mag + k - d), _mm_loadu_ps (mag + k + d)));
+        const __m128 prominence = _mm_and_ps (isPeak, _mm_sub_ps (here, _mm_div_ps (sum, _mm_set1_ps ((float) (2 * (NEIGHBOUR_REACH - 1))))));
+
+        // Off a peak the prominence is 0, below the threshold. The coherence
+        // only where it decides: a long silence leaves denormal sines, and
+        // squaring those is slow.
+        __m128 qualifies = _mm_cmpgt_ps (prominence, _mm_set1_ps (PROMINENCE_THRESHOLD_DB));
+        if (_mm_movemask_ps (qualifies) != 0)
+        {
+            const __m128 s = _mm_loadu_ps (phaseAdvanceSin.data() + k);
+            const __m128 c = _mm_loadu_ps (phaseAdvanceCos.data() + k);
+            const __m128 coherence = _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (s, s), _mm_mul_ps (c, c)));
+            qualifies = _mm_and_ps (qualifies, _mm_cmpgt_ps (coherence, _mm_set1_ps (COHERENCE_THRESHOLD)));
+        }
+
+        // minps and maxps return their second operand unless the first wins
+        // the comparison: std::min (x, 1) and std::max (x, 0) exactly.
+        const __m128 score = _mm_loadu_ps (peakScore.data() + k);
+        const __m128 raised = _mm_min_ps (_mm_set1_ps (1.0f), _mm_add_ps (score, _mm_set1_ps (SCORE_STEP_UP)));
+        const __m128 lowered = _mm_max_ps (_mm_setzero_ps(), _mm_sub_ps (score, _mm_set1_ps (SCORE_STEP_DOWN)));
+        const __m128 updated = _mm_or_ps (_mm_and_ps (qualifies, raised), _mm_andnot_ps (qualifies, lowered));
+        _mm_storeu_ps (peakScore.data() + k, updated);
+
+        if (const int lanes = _mm_movemask_ps (_mm_cmpgt_ps (updated, _mm_set1_ps (CANDIDATE_THRESHOLD))); lanes != 0)
+        {
+            float laneProminence[4];
+            _mm_storeu_ps (laneProminence, prominence);
+            for (int lane = 0; lane < 4; ++lane)
+                if ((lanes >> lane) & 1)
+                    offerCandidate (k + lane, laneProminence[lane]);
+        }
     }
+#endif
+    for (; k <= highBin; ++k)
+        offerCandidate (k, scoreBin (k));
 
     const size_t numSorted = std::min (numCandidates, (size_t) NUM_PUBLISHED);
     std::partial_sort (candidates.begin(), candidates.begin() + (std::ptrdiff_t) numSorted,
