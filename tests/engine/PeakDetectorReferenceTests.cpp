@@ -181,6 +181,11 @@ TEST (PeakDetectorReference, EveryFrameMatchesThePlainAnalyzerBitForBit)
                 ASSERT_TRUE (sameBits (analyzer.phaseAdvanceCos, plain.phaseAdvanceCos)) << label << ", frame " << frame;
                 ASSERT_TRUE (sameBits (analyzer.phaseAdvanceSin, plain.phaseAdvanceSin)) << label << ", frame " << frame;
                 ASSERT_TRUE (sameBits (analyzer.peakScore, plain.peakScore)) << label << ", frame " << frame;
+                // The candidate list after the sort, weights included: the
+                // prominences behind them are not kept anywhere else.
+                static_assert (sizeof (PeakCandidate) == 2 * sizeof (float));
+                ASSERT_EQ (std::memcmp (analyzer.candidates.data(), plain.candidates.data(), plain.candidates.size() * sizeof (PeakCandidate)), 0)
+                    << label << ", frame " << frame;
                 for (int p = 0; p < 4; ++p)
                 {
                     const float got = published[(size_t) p].load();
