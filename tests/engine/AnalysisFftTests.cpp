@@ -25,9 +25,9 @@ struct FrameCase
     std::function<float (int)> sample;
 };
 
-std::vector<float> noise (float level, juce::int64 randomSeed)
+std::vector<float> noise (float level, juce::int64 generatorStart)
 {
-    juce::Random random (randomSeed);
+    juce::Random random (generatorStart);
     std::vector<float> x ((size_t) N);
     for (auto& v : x)
         v = level * (2.0f * random.nextFloat() - 1.0f);
