@@ -7,6 +7,16 @@
 
 namespace
 {
+float testSignal (int i, double rate, juce::Random& random)
+{
+    const double t = i / rate;
+    return (float) (0.3 * std::sin (2.0 * 3.14159265 * 3200.0 * t) + 0.2 * std::sin (2.0 * 3.14159265 * 7500.0 * t))
+           + 0.05f * (2.0f * random.nextFloat() - 1.0f);
+}
+
+// The same frame again and again: every phase advance is zero, so the
+// smoothed sines decay into denormals and stay there, as they do in a long
+// silence. The slow case for IEEE arithmetic, and the figure the summary reports.
 void analyseFrameBench (benchmark::State& state, double rate)
 {
     AnalyzerState analyzer;
@@ -14,9 +24,7 @@ void analyseFrameBench (benchmark::State& state, double rate)
     juce::Random random (5);
     for (int i = 0; i < 2048 * 8; ++i)
     {
-        const double t = i / rate;
-        analyzer.pushSample ((float) (0.3 * std::sin (2.0 * 3.14159265 * 3200.0 * t) + 0.2 * std::sin (2.0 * 3.14159265 * 7500.0 * t))
-                            + 0.05f * (2.0f * random.nextFloat() - 1.0f));
+        analyzer.pushSample (testSignal (i, rate, random));
         if (analyzer.frameReady)
         {
             analyzer.frameReady = false;
@@ -27,10 +35,41 @@ void analyseFrameBench (benchmark::State& state, double rate)
         analyzer.analyseFrame (rate, published.data());
 }
 
+// What the analyzer thread does per hop with music playing: 512 new samples
+// in, one frame analysed.
+void analyseHopBench (benchmark::State& state, double rate)
+{
+    constexpr int numHops = 64;
+    std::vector<float> signal ((size_t) (numHops * AnalyzerState::HOP_SIZE));
+    juce::Random random (5);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = testSignal ((int) i, rate, random);
+
+    AnalyzerState analyzer;
+    std::array<std::atomic<float>, 4> published;
+    size_t pos = 0;
+    const auto hop = [&]
+    {
+        for (int i = 0; i < AnalyzerState::HOP_SIZE; ++i)
+            analyzer.pushSample (signal[pos++]);
+        pos %= signal.size();
+        analyzer.frameReady = false;
+        analyzer.analyseFrame (rate, published.data());
+    };
+    for (int i = 0; i < numHops; ++i)
+        hop();
+    for (auto _ : state)
+        hop();
+}
+
 const bool registered = []
 {
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
-        benchmark::RegisterBenchmark (("AnalyseFrame/" + std::to_string ((int) rate)).c_str(), analyseFrameBench, rate)->Unit (benchmark::kNanosecond);
+    {
+        const auto name = std::to_string ((int) rate);
+        benchmark::RegisterBenchmark (("AnalyseFrame/" + name).c_str(), analyseFrameBench, rate)->Unit (benchmark::kNanosecond);
+        benchmark::RegisterBenchmark (("AnalyseHop/" + name).c_str(), analyseHopBench, rate)->Unit (benchmark::kNanosecond);
+    }
     return true;
 }();
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/AnalysisFft.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -38,20 +40,24 @@ struct AnalyzerState
     // and publishes the frequencies of the four strongest learned peaks (or -1).
     void analyseFrame (double sampleRate, std::atomic<float>* published) noexcept;
 
-    juce::dsp::FFT fft { FFT_ORDER };
-    juce::dsp::WindowingFunction<float> window { (size_t) FRAME_SIZE, juce::dsp::WindowingFunction<float>::hann, true };
+    // Magnitude, phase and smoothed phase advance of bins from..to-1.
+    void updateBins (const float* binRe, const float* binIm, int from, int to) noexcept;
+
+    AnalysisFft fft;
+    std::vector<float> windowTable; // JUCE's normalised Hann window
 
     std::vector<float> history;
     int historyWritePos = 0;
     int hopCounter = 0;
     bool frameReady = false;
 
-    std::vector<float> fftData;
+    std::vector<float> frame; // the windowed frame, oldest sample first
     std::vector<float> magnitudeDb;
     std::vector<float> previousPhase;
     std::vector<float> phaseAdvanceCos;
     std::vector<float> phaseAdvanceSin;
     std::vector<float> peakScore;
+    std::vector<float> cosDelta, sinDelta; // this frame's phase advance, between two passes of updateBins
 
     // Per-frame candidate list, sized once so the analyzer never allocates.
     std::vector<PeakCandidate> candidates;
