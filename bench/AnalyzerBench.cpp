@@ -50,9 +50,8 @@ void analyseHopBench (benchmark::State& state, double rate)
     size_t pos = 0;
     const auto hop = [&]
     {
-        for (int i = 0; i < AnalyzerState::HOP_SIZE; ++i)
-            analyzer.pushSample (signal[pos++]);
-        pos %= signal.size();
+        analyzer.pushSamples (signal.data() + pos, AnalyzerState::HOP_SIZE);
+        pos = (pos + AnalyzerState::HOP_SIZE) % signal.size();
         analyzer.frameReady = false;
         analyzer.analyseFrame (rate, published.data());
     };

@@ -87,13 +87,19 @@ void SummaryReporter::printSummary() const
     const double own = ns ("OwnOversampler/48000/512/2"), framework = ns ("Floor/48000/512/2");
     if (own > 0.0 && framework > 0.0)
         std::printf ("| the plug-in's own 4x round trip (same samples) / the floor, 48 kHz, 512, stereo | %.3f | |\n", own / framework);
+    // One frame every 512 samples. The hop (512 fresh samples in, one frame
+    // analysed) is what the analyzer thread really does; the repeated frame
+    // is the same frame over and over, with its state deep in denormals.
     for (const auto* rate : { "44100", "48000", "96000" })
-    {
-        const double frameNs = ns (std::string ("AnalyseFrame/") + rate);
-        if (frameNs > 0.0)
-            std::printf ("| analyzer at %s Hz: %.1f us per frame, share of one core | %.4f %% | <= 0.3 %% |\n", rate, frameNs * 1e-3,
-                         100.0 * frameNs * 1e-9 * std::stod (rate) / 512.0);
-    }
+        for (const auto* kind : { "Hop", "Frame" })
+        {
+            const double hopNs = ns (std::string ("Analyse") + kind + "/" + rate);
+            const bool main = std::string (rate) == "48000" && std::string (kind) == "Hop";
+            if (hopNs > 0.0)
+                std::printf ("| analyzer at %s Hz, %s: %.1f us, share of one core | %.3f %% | %s |\n", rate,
+                             std::string (kind) == "Hop" ? "per hop with fresh audio" : "the same frame repeated", hopNs * 1e-3,
+                             100.0 * hopNs * 1e-9 * std::stod (rate) / 512.0, main ? "<= 0.3 %" : "");
+        }
     for (const auto* size : { "650x487", "1000x750" })
     {
         const double paintNs = ns (std::string ("EditorPaint/") + size);

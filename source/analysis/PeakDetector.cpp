@@ -40,6 +40,22 @@ AnalyzerState::AnalyzerState()
     hann.multiplyWithWindowingTable (windowTable.data(), (size_t) FRAME_SIZE);
 }
 
+void AnalyzerState::pushSamples (const float* samples, int count) noexcept
+{
+    jassert (count >= 0 && count <= HOP_SIZE);
+    const int first = std::min (count, FRAME_SIZE - historyWritePos);
+    std::copy (samples, samples + first, history.begin() + historyWritePos);
+    std::copy (samples + first, samples + count, history.begin());
+    historyWritePos = (historyWritePos + count) % FRAME_SIZE;
+
+    hopCounter += count;
+    if (hopCounter >= HOP_SIZE)
+    {
+        hopCounter -= HOP_SIZE;
+        frameReady = true;
+    }
+}
+
 std::pair<int, int> AnalyzerState::searchBins (double sr) noexcept
 {
     // Bins 0-1 and the last two never count: a peak needs both neighbours.

@@ -35,6 +35,8 @@ struct AnalyzerState
 
     // Appends one sample to the history; every HOP_SIZE samples it marks a frame.
     void pushSample (float sample) noexcept;
+    // The same for a run of at most HOP_SIZE samples, copied in one or two pieces.
+    void pushSamples (const float* samples, int count) noexcept;
 
     // Windows and transforms the newest FRAME_SIZE samples, updates the scores
     // and publishes the frequencies of the four strongest learned peaks (or -1).

@@ -128,9 +128,7 @@ void CorvaneProcessor::run()
             continue;
         }
 
-        const int taken = analysisRing.read (hop, AnalyzerState::HOP_SIZE);
-        for (int i = 0; i < taken; ++i)
-            analyzerState.pushSample (hop[i]);
+        analyzerState.pushSamples (hop, analysisRing.read (hop, AnalyzerState::HOP_SIZE));
 
         if (analyzerState.frameReady)
         {

@@ -71,6 +71,28 @@ TEST (AnalyzerHistory, OneFramePerHopOfFiveHundredTwelve)
     EXPECT_EQ (state.history[(size_t) state.historyWritePos], 2048.0f) << "the write position holds the oldest sample";
 }
 
+TEST (AnalyzerHistory, RunsOfSamplesLandAsSingleOnesDo)
+{
+    // Runs that wrap around the end of the history and straddle hops.
+    AnalyzerState single, runs;
+    int next = 0;
+    for (const int count : { 512, 300, 511, 1, 0, 512, 137, 400, 512, 512, 75, 512 })
+    {
+        std::vector<float> samples ((size_t) count);
+        for (auto& s : samples)
+            s = (float) next++;
+        for (const float s : samples)
+            single.pushSample (s);
+        runs.pushSamples (samples.data(), count);
+
+        EXPECT_EQ (runs.frameReady, single.frameReady) << "after a run of " << count;
+        EXPECT_EQ (runs.hopCounter, single.hopCounter);
+        EXPECT_EQ (runs.historyWritePos, single.historyWritePos);
+        EXPECT_EQ (runs.history, single.history);
+        single.frameReady = runs.frameReady = false;
+    }
+}
+
 TEST (AnalyzerThread, DrainsTheRingAndPublishes)
 {
     // 511 samples are not a frame; the 512th is. The running thread drains both.
