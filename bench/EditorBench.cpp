@@ -12,8 +12,36 @@ void editorPaintBench (benchmark::State& state, int width, int height)
     auto editor = std::make_unique<CorvaneEditor> (processor);
     editor->setSize (width, height);
     juce::Image image (juce::Image::ARGB, width, height, true);
+
+    // The first paint at a size builds the editor's still layer; the timer's
+    // repaints after it, which this measures, reuse it. The rebuild is
+    // measured on its own below.
+    {
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+    }
+
     for (auto _ : state)
     {
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+    }
+    editor.reset();
+}
+
+// The first paint after every resize, still layer included: what a host's
+// live resize drag costs per step.
+void editorPaintAfterResizeBench (benchmark::State& state, int width, int height)
+{
+    CorvaneProcessor processor;
+    auto editor = std::make_unique<CorvaneEditor> (processor);
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    bool smaller = false;
+
+    for (auto _ : state)
+    {
+        smaller = ! smaller;
+        editor->setSize (smaller ? width - 4 : width, smaller ? height - 3 : height);
         juce::Graphics g (image);
         editor->paintEntireComponent (g, true);
     }
@@ -24,6 +52,8 @@ const bool registered = []
 {
     benchmark::RegisterBenchmark ("EditorPaint/650x487", editorPaintBench, 650, 487)->Unit (benchmark::kNanosecond);
     benchmark::RegisterBenchmark ("EditorPaint/1000x750", editorPaintBench, 1000, 750)->Unit (benchmark::kNanosecond);
+    benchmark::RegisterBenchmark ("EditorPaintAfterResize/1000x750", editorPaintAfterResizeBench, 1000, 750)
+        ->Unit (benchmark::kNanosecond);
     return true;
 }();
 } // namespace

@@ -17,7 +17,7 @@ CorvaneEditor::~CorvaneEditor() = default;
 
 void CorvaneEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff000000));
+    g.fillAll (juce::Colour (OzoCanvas::BACKDROP));
 }
 
 void CorvaneEditor::resized()

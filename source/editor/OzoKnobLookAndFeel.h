@@ -11,15 +11,33 @@
 //   "flatShading"  (bool, default false)  no middle stop, no lower-right shade
 //   "noBrightSide" (bool, default false)  no brightened upper-left colour
 //   "specAlpha"    (number, default 0.6)  opacity of the white spot
+//
+// The body (shadow, disc, spot, rim) never moves; only the pointer turns.
+// The canvas keeps the bodies in its still layer and, while it paints, asks
+// for the pointer alone through setLayers.
 class OzoKnobLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
     OzoKnobLookAndFeel() = default;
+
+    enum class Layers
+    {
+        bodyAndPointer, // the default: the whole knob
+        bodyOnly,
+        pointerOnly
+    };
+
+    // Which parts drawRotarySlider paints for this slider from now on.
+    static void setLayers (juce::Slider& slider, Layers layers);
+    static Layers getLayers (const juce::Slider& slider);
 
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
                            float sliderPosProportional, float rotaryStartAngle,
                            float rotaryEndAngle, juce::Slider& slider) override;
 
 private:
+    static void drawBody (juce::Graphics& g, juce::Point<float> centre, juce::Slider& slider);
+    static void drawPointer (juce::Graphics& g, juce::Point<float> centre, float angle);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OzoKnobLookAndFeel)
 };
