@@ -140,7 +140,7 @@ void OzoCanvas::rebuildStaticLayer (const StaticLayerKey& key)
                           .getSmallestIntegerContainer();
 
     if (staticLayer.getBounds() != area.withZeroOrigin())
-        staticLayer = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
+        staticLayer = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
 
     {
         juce::Graphics g (staticLayer);

@@ -65,6 +65,20 @@ Difference compare (const juce::Image& a, const juce::Image& b, juce::Rectangle<
     return d;
 }
 
+// The editor leaves the backdrop out where the canvas covers the window, so
+// the canvas must paint every pixel there opaquely, with or without the layer.
+bool opaqueEverywhere (const juce::Image& image)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (pixels.getPixelColour (x, y).getAlpha() != 255)
+                return false;
+
+    return true;
+}
+
 void clickLogo (EditorRig& rig)
 {
     const juce::Point<float> logo ((float) PanelLayout::LOGO.x + 10.0f, (float) PanelLayout::LOGO.y + 10.0f);
@@ -159,6 +173,10 @@ TEST (EditorStillLayer, PaintsTheSamePixelsAsPaintingFromScratchAndIsRebuiltOnly
         EXPECT_EQ (reference.canvas().getStaticLayerBuilds(), 0) << step.what;
 
         ASSERT_EQ (picture.getBounds(), expected.getBounds()) << step.what;
+        EXPECT_TRUE (opaqueEverywhere (expected)) << step.what;
+
+        if (step.repaintArea.isEmpty())
+            EXPECT_TRUE (opaqueEverywhere (picture)) << step.what;
         auto area = step.repaintArea.isEmpty() ? picture.getBounds() : step.repaintArea;
 
         if (! step.repaintArea.isEmpty())
