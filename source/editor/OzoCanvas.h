@@ -50,8 +50,9 @@ public:
     float getTubeGlow() const noexcept { return tubeGlow; }
     float getTubeGlowFlicker() const noexcept { return tubeGlowFlicker; }
 
-    // On by default. Off paints every layer from scratch on every repaint:
-    // the reference the cached picture is checked against.
+    // On by default. Off paints every layer from scratch on every repaint,
+    // the controls' shadows blurred afresh too: the reference the cached
+    // picture is checked against.
     void setLayerCaching (bool shouldCache);
     bool isLayerCaching() const noexcept { return layerCaching; }
 

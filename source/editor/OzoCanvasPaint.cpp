@@ -29,15 +29,30 @@ juce::Rectangle<float> bloomArea()
     return { cx - 1.8f * r, cy - 1.3f * r, 3.6f * r, 2.6f * r };
 }
 
-// Whether the ellipse inscribed in `ellipse` reaches into `box`. The
-// ellipse's own distance measure separates by axis, so the box's point
-// nearest the centre is found by clamping each coordinate on its own.
-bool ellipseReaches (juce::Rectangle<float> ellipse, juce::Rectangle<float> box)
+// Whether the ellipse inscribed in `ellipse` comes within `distance` of
+// `point`. Its outline is walked in steps no longer than the slack added.
+bool ellipseComesWithin (juce::Rectangle<float> ellipse, juce::Point<float> point, float distance)
 {
     const auto centre = ellipse.getCentre();
-    const auto dx = (juce::jlimit (box.getX(), box.getRight(), centre.x) - centre.x) / (0.5f * ellipse.getWidth());
-    const auto dy = (juce::jlimit (box.getY(), box.getBottom(), centre.y) - centre.y) / (0.5f * ellipse.getHeight());
-    return dx * dx + dy * dy <= 1.0f;
+    const auto a = 0.5f * ellipse.getWidth(), b = 0.5f * ellipse.getHeight();
+    const auto dx = (point.x - centre.x) / a, dy = (point.y - centre.y) / b;
+
+    if (dx * dx + dy * dy <= 1.0f)
+        return true;
+
+    constexpr int steps = 256;
+    const auto slack = juce::MathConstants<float>::twoPi * juce::jmax (a, b) / (float) steps;
+
+    for (int i = 0; i < steps; ++i)
+    {
+        const auto angle = juce::MathConstants<float>::twoPi * (float) i / (float) steps;
+        const juce::Point<float> outline (centre.x + a * std::cos (angle), centre.y + b * std::sin (angle));
+
+        if (outline.getDistanceFrom (point) <= distance + slack)
+            return true;
+    }
+
+    return false;
 }
 
 // Paints a child with its body only, as the component tree paints it: clipped
@@ -62,6 +77,11 @@ std::array<juce::Slider*, 7> OzoCanvas::knobsInStackingOrder() noexcept
 void OzoCanvas::setLayerCaching (bool shouldCache)
 {
     layerCaching = shouldCache;
+
+    for (auto* shadow : { &knobLookAndFeel.bodyShadow, &hpfSwitch.knobShadow, &lpfSwitch.knobShadow, &listenButton.glow,
+                          &learnButton.glow, &preButton.glow, &postButton.glow, &footswitchButton.capShadow })
+        shadow->setCaching (shouldCache);
+
     staticLayer = {};
     staticLayerKey = {};
     repaint();
@@ -81,6 +101,7 @@ juce::uint32 OzoCanvas::knobsClearOfLiveArt (float physicalScale) noexcept
     // A knob's body can only come from the still layer if nothing painted
     // live beneath it (the lit tube strip, the bloom) reaches its pixels.
     // Two physical pixels of margin cover the antialiased edges on both sides.
+    // Near full drive that leaves out the two middle tone knobs.
     const auto margin = 2.0f / physicalScale;
     const bool bloom = bloomMayShow();
     const auto knobs = knobsInStackingOrder();
@@ -88,9 +109,11 @@ juce::uint32 OzoCanvas::knobsClearOfLiveArt (float physicalScale) noexcept
 
     for (size_t i = 0; i < knobs.size(); ++i)
     {
-        const auto box = knobs[i]->getBounds().toFloat().expanded (margin);
+        const auto box = knobs[i]->getBounds().toFloat();
+        const auto reach = OzoKnobLookAndFeel::PAINTED_REACH + margin;
 
-        if (! box.intersects (tubeWindowArea()) && ! (bloom && ellipseReaches (bloomArea(), box)))
+        if (! box.expanded (margin).intersects (tubeWindowArea())
+            && ! (bloom && ellipseComesWithin (bloomArea(), box.getCentre(), reach)))
             clear |= 1u << i;
     }
 

@@ -52,7 +52,7 @@ void OzoKnobLookAndFeel::drawBody (juce::Graphics& g, juce::Point<float> centre,
 
     juce::Path bodyPath;
     bodyPath.addEllipse (body);
-    juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 11, { 3, 5 }).drawForPath (g, bodyPath);
+    bodyShadow.drawForPath (g, bodyPath, juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 11, { 3, 5 }));
 
     const auto lit = polar (cx, cy, LIGHT_ANGLE, 56.7f);
     const auto shaded = polar (cx, cy, SHADE_ANGLE, 56.7f);

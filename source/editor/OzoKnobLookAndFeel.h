@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/CachedShadow.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Draws every knob of the pedal: a disc lit from the upper left with a soft
@@ -35,8 +37,15 @@ public:
                            float sliderPosProportional, float rotaryStartAngle,
                            float rotaryEndAngle, juce::Slider& slider) override;
 
+    // How far from its centre a knob paints anything: the 54-pixel body, the
+    // shadow's offset of (3, 5) and the tail of its blur, with room to spare.
+    static constexpr float PAINTED_REACH = 80.0f;
+
+    // Every knob has the same body in its own pixels, so they share one shadow.
+    CachedShadow bodyShadow;
+
 private:
-    static void drawBody (juce::Graphics& g, juce::Point<float> centre, juce::Slider& slider);
+    void drawBody (juce::Graphics& g, juce::Point<float> centre, juce::Slider& slider);
     static void drawPointer (juce::Graphics& g, juce::Point<float> centre, float angle);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OzoKnobLookAndFeel)

@@ -220,3 +220,37 @@ TEST (EditorStillLayer, AKnobPaintedOnItsOwnAfterTheWindowStillDrawsItsWholeBody
         EXPECT_EQ (compare (alone, expected, alone.getBounds()).pixels, 0) << (int) which;
     }
 }
+
+TEST (EditorStillLayer, EveryKnobPaintsNothingBeyondItsReach)
+{
+    // The layer leaves a knob's body out when the bloom comes within this
+    // reach of its centre; paint farther out would land beneath the bloom.
+    EditorRig rig;
+
+    for (const auto end : { -15.0f, 15.0f })
+    {
+        for (const auto* id : { ParamID::IN_GAIN, ParamID::OUT_GAIN, ParamID::DEPTH, ParamID::EQ_LOW, ParamID::EQ_MID,
+                                ParamID::EQ_HIGH, ParamID::TUBO })
+            rig.setParameter (id, end);
+
+        for (int i = 0; i < 7; ++i)
+        {
+            for (const auto scale : { 1.0f, 2.5f })
+            {
+                auto& knob = rig.control ((Control) i);
+                const auto picture = knob.createComponentSnapshot (knob.getLocalBounds(), true, scale);
+                const auto centre = knob.getLocalBounds().toFloat().getCentre() * scale;
+                int beyond = 0;
+
+                for (int y = 0; y < picture.getHeight(); ++y)
+                    for (int x = 0; x < picture.getWidth(); ++x)
+                        if (picture.getPixelAt (x, y).getAlpha() != 0
+                            && juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f).getDistanceFrom (centre)
+                                   > (OzoKnobLookAndFeel::PAINTED_REACH - 1.0f) * scale)
+                            ++beyond;
+
+                EXPECT_EQ (beyond, 0) << "knob " << i << " at scale " << scale << ", turned to " << end;
+            }
+        }
+    }
+}
