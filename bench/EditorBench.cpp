@@ -32,7 +32,7 @@ void editorPaintBench (benchmark::State& state, int width, int height, float tub
 
     juce::Image image (juce::Image::ARGB, width, height, true);
 
-    // The first paint at a size builds the editor's still layer; the timer's
+    // The first paint at a size builds the editor's static layer; the timer's
     // repaints after it, which this measures, reuse it. The rebuild is
     // measured on its own below.
     {
@@ -48,7 +48,7 @@ void editorPaintBench (benchmark::State& state, int width, int height, float tub
     editor.reset();
 }
 
-// The first paint after every resize, still layer included: what a host's
+// The first paint after every resize, static layer included: what a host's
 // live resize drag costs per step.
 void editorPaintAfterResizeBench (benchmark::State& state, int width, int height)
 {

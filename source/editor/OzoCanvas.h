@@ -56,11 +56,11 @@ public:
     void setLayerCaching (bool shouldCache);
     bool isLayerCaching() const noexcept { return layerCaching; }
 
-    // How often the still layer has been painted since construction.
+    // How often the static layer has been painted since construction.
     int getStaticLayerBuilds() const noexcept { return staticLayerBuilds; }
 
     // The window's colour behind the canvas. The editor fills with it and the
-    // still layer starts from it, so the artwork's edge pixels blend onto the same colour.
+    // static layer starts from it, so the artwork's edge pixels blend onto the same colour.
     static constexpr juce::uint32 BACKDROP = 0xff000000;
 
 private:
@@ -78,7 +78,7 @@ private:
     void followRouting();
     void updateLearnIndicator (juce::uint32 blinkClockMs);
 
-    // What the still layer holds; a change of any of these paints it anew.
+    // What the static layer holds; a change of any of these paints it anew.
     struct StaticLayerKey
     {
         float physicalScale = 0.0f;
@@ -95,7 +95,7 @@ private:
     juce::uint32 knobsClearOfLiveArt (float physicalScale) noexcept;
     bool bloomMayShow() const noexcept;
     void rebuildStaticLayer (const StaticLayerKey& key);
-    void paintStill (juce::Graphics& g);
+    void paintStaticArt (juce::Graphics& g);
     void paintLiveTubes (juce::Graphics& g);
 
     // The tube strip's flicker: two slow sines of these depths around 1.

@@ -1,6 +1,6 @@
 // The canvas's picture. Resampling the panel photograph and blurring seven
 // knob shadows cost most of a repaint, and the 33 ms timer repaints the whole
-// pedal, so everything that stays put is painted once into the still layer at
+// pedal, so everything that stays put is painted once into the static layer at
 // the window's physical pixel size and copied pixel for pixel from then on.
 // What moves is painted live over it, in the same order as before, so the
 // picture is the one the uncached path paints.
@@ -55,8 +55,8 @@ bool ellipseComesWithin (juce::Rectangle<float> ellipse, juce::Point<float> poin
     return false;
 }
 
-// Paints a child with its body only, as the component tree paints it: clipped
-// to its bounds, origin at its top-left corner.
+// Paints a child as the component tree paints it: clipped to its bounds,
+// origin at its top-left corner.
 void paintChildAt (juce::Graphics& g, juce::Component& child)
 {
     const juce::Graphics::ScopedSaveState state (g);
@@ -91,14 +91,14 @@ bool OzoCanvas::bloomMayShow() const noexcept
 {
     // The flicker never lifts the glow by more than both its depths, so below
     // this the bloom stays dark however the phase falls. Deciding on the
-    // smoothed glow rather than the flickering one keeps the still layer from
+    // smoothed glow rather than the flickering one keeps the static layer from
     // being rebuilt tick after tick while the glow hovers at the threshold.
     return tubeGlow * (1.0f + FLICKER_DEPTH_SLOW + FLICKER_DEPTH_FAST) > BLOOM_THRESHOLD;
 }
 
 juce::uint32 OzoCanvas::knobsClearOfLiveArt (float physicalScale) noexcept
 {
-    // A knob's body can only come from the still layer if nothing painted
+    // A knob's body can only come from the static layer if nothing painted
     // live beneath it (the lit tube strip, the bloom) reaches its pixels.
     // Two physical pixels of margin cover the antialiased edges on both sides.
     // Near full drive that leaves out the two middle tone knobs.
@@ -130,7 +130,7 @@ void OzoCanvas::paint (juce::Graphics& g)
         for (auto* knob : knobs)
             OzoKnobLookAndFeel::setLayers (*knob, Layers::bodyAndPointer);
 
-        paintStill (g);
+        paintStaticArt (g);
         paintLiveTubes (g);
         return;
     }
@@ -169,7 +169,7 @@ void OzoCanvas::rebuildStaticLayer (const StaticLayerKey& key)
         juce::Graphics g (staticLayer);
         g.fillAll (juce::Colour (BACKDROP));
         g.addTransform (juce::AffineTransform::scale (key.physicalScale));
-        paintStill (g);
+        paintStaticArt (g);
 
         const auto knobs = knobsInStackingOrder();
 
@@ -187,7 +187,7 @@ void OzoCanvas::rebuildStaticLayer (const StaticLayerKey& key)
     ++staticLayerBuilds;
 }
 
-void OzoCanvas::paintStill (juce::Graphics& g)
+void OzoCanvas::paintStaticArt (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
 

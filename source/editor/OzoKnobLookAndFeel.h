@@ -15,7 +15,7 @@
 //   "specAlpha"    (number, default 0.6)  opacity of the white spot
 //
 // The body (shadow, disc, spot, rim) never moves; only the pointer turns.
-// The canvas keeps the bodies in its still layer and, while it paints, asks
+// The canvas keeps the bodies in its static layer and, while it paints, asks
 // for the pointer alone through setLayers.
 class OzoKnobLookAndFeel : public juce::LookAndFeel_V4
 {

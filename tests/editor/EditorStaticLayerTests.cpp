@@ -1,4 +1,4 @@
-// The still layer: the pedal painted from it must be the pedal painted from
+// The static layer: the pedal painted from it must be the pedal painted from
 // scratch, pixel for pixel, through resizes, the back panel, display scales
 // and all kinds of control states; and it is painted anew exactly when what
 // it holds changes. Each step is applied to two editors in the same state,
@@ -91,7 +91,7 @@ struct Step
     int width, height;
     float displayScale;
     std::function<void (EditorRig&)> change;
-    bool rebuildsLayer;                // whether this step's paint must paint the still layer anew
+    bool rebuildsLayer;                // whether this step's paint must paint the static layer anew
     juce::Rectangle<int> repaintArea;  // physical pixels; empty: the whole window
 };
 
@@ -148,7 +148,7 @@ const Step STEPS[] = {
 };
 } // namespace
 
-TEST (EditorStillLayer, PaintsTheSamePixelsAsPaintingFromScratchAndIsRebuiltOnlyWhenItsContentChanges)
+TEST (EditorStaticLayer, PaintsTheSamePixelsAsPaintingFromScratchAndIsRebuiltOnlyWhenItsContentChanges)
 {
     EditorRig cached, reference;
     reference.canvas().setLayerCaching (false);
@@ -201,13 +201,13 @@ TEST (EditorStillLayer, PaintsTheSamePixelsAsPaintingFromScratchAndIsRebuiltOnly
         if (difference.pixels != 0)
         {
             const auto name = juce::String (step.what).retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789 ").replaceCharacter (' ', '-');
-            writePng (picture, "still-layer-" + name + "-cached.png");
-            writePng (expected, "still-layer-" + name + "-reference.png");
+            writePng (picture, "static-layer-" + name + "-cached.png");
+            writePng (expected, "static-layer-" + name + "-reference.png");
         }
     }
 }
 
-TEST (EditorStillLayer, AKnobPaintedOnItsOwnAfterTheWindowStillDrawsItsWholeBody)
+TEST (EditorStaticLayer, AKnobPaintedOnItsOwnAfterTheWindowStillDrawsItsWholeBody)
 {
     EditorRig cached, reference;
     reference.canvas().setLayerCaching (false);
@@ -221,7 +221,7 @@ TEST (EditorStillLayer, AKnobPaintedOnItsOwnAfterTheWindowStillDrawsItsWholeBody
     }
 }
 
-TEST (EditorStillLayer, EveryKnobPaintsNothingBeyondItsReach)
+TEST (EditorStaticLayer, EveryKnobPaintsNothingBeyondItsReach)
 {
     // The layer leaves a knob's body out when the bloom comes within this
     // reach of its centre; paint farther out would land beneath the bloom.
