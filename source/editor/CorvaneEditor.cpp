@@ -3,6 +3,8 @@
 #include "editor/PanelLayout.h"
 #include "processor/CorvaneProcessor.h"
 
+#include <cmath>
+
 CorvaneEditor::CorvaneEditor (CorvaneProcessor& p)
     : AudioProcessorEditor (p), processorRef (p), canvas (p)
 {
@@ -17,7 +19,15 @@ CorvaneEditor::~CorvaneEditor() = default;
 
 void CorvaneEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff000000));
+    // Inside its edges the canvas covers every pixel with opaque artwork, so
+    // the backdrop is only painted along them: the resampled panel's last
+    // pixel row and column blend onto it.
+    const auto edgePixels = 2.0f / juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.01f);
+    const auto inside = getLocalArea (&canvas, canvas.getLocalBounds().toFloat()).reduced (edgePixels);
+    g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (inside.getX()), (int) std::ceil (inside.getY()),
+                                                                   (int) std::floor (inside.getRight()),
+                                                                   (int) std::floor (inside.getBottom())));
+    g.fillAll (juce::Colour (OzoCanvas::BACKDROP));
 }
 
 void CorvaneEditor::resized()

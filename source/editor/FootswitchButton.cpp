@@ -24,9 +24,8 @@ void FootswitchButton::paintButton (juce::Graphics& g, bool, bool shouldDrawButt
 
     juce::Path capPath;
     capPath.addEllipse (cap);
-    juce::DropShadow (juce::Colours::black.withAlpha (0.5f), (int) (9.0f - 5.0f * pressed),
-                      { 0, (int) (3.0f - 2.0f * pressed) })
-        .drawForPath (g, capPath);
+    capShadow.drawForPath (g, capPath, juce::DropShadow (juce::Colours::black.withAlpha (0.5f), (int) (9.0f - 5.0f * pressed),
+                                                         { 0, (int) (3.0f - 2.0f * pressed) }));
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xffececee), cx, cy - a,
                                              juce::Colour (0xff8d8d91), cx, cy + a, false));

@@ -42,9 +42,9 @@ void OzoButton::paintButton (juce::Graphics& g, bool, bool)
 
     if (lit)
     {
-        juce::Path glow;
-        glow.addRoundedRectangle (face, 8.0f);
-        juce::DropShadow (litColour.withAlpha (0.85f), 10, { 0, 0 }).drawForPath (g, glow);
+        juce::Path glowPath;
+        glowPath.addRoundedRectangle (face, 8.0f);
+        glow.drawForPath (g, glowPath, juce::DropShadow (litColour.withAlpha (0.85f), 10, { 0, 0 }));
     }
 
     g.setGradientFill (juce::ColourGradient (lit ? base.brighter (0.5f) : base.brighter (0.08f), face.getCentreX(), margin,

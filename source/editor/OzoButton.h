@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/CachedShadow.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A rounded caption button that glows in its own colour when lit (Listen,
@@ -24,6 +26,7 @@ public:
     juce::Typeface::Ptr captionTypeface;
     bool forceLit = false;              // drawn lit whatever the toggle state
     bool whiteCaptionWhenLit = false;
+    CachedShadow glow;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OzoButton)

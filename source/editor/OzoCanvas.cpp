@@ -161,27 +161,6 @@ void OzoCanvas::resized()
     bypassLed.setBounds (at (BYPASS_LED));
 }
 
-void OzoCanvas::paint (juce::Graphics& g)
-{
-    const auto bounds = getLocalBounds().toFloat();
-
-    if (showingBackPanel)
-    {
-        if (backPanelImage.isValid())
-            g.drawImage (backPanelImage, bounds, juce::RectanglePlacement::stretchToFit);
-        else
-            g.fillAll (juce::Colour (0xff1c1c1e));
-        return;
-    }
-
-    if (frontPanelImage.isValid())
-        g.drawImage (frontPanelImage, bounds, juce::RectanglePlacement::stretchToFit);
-    else
-        g.fillAll (juce::Colour (0xff1c6b4f));
-
-    paintTubeWindows (g);
-}
-
 void OzoCanvas::mouseDown (const juce::MouseEvent& e)
 {
     if (showingBackPanel)

@@ -11,12 +11,20 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+
 class CorvaneProcessor;
 
 // The whole pedal in the artwork's own 1200 x 900 pixels: the front-panel
 // picture, every control at its printed place, the tube windows, and the
 // 33 ms timer that feeds the meters and LEDs. A click on the printed logo
 // turns the pedal over to its back panel; any click there turns it back.
+//
+// Painting: what never moves between repaints (the panel picture, the dark
+// tube strip, the knob bodies with their shadows) lives in one image at the
+// window's physical pixel size, built on the first paint after the size, the
+// side or the tube bloom changes; every repaint copies it and paints only
+// what moves over it (OzoCanvasPaint.cpp).
 //
 // Member order matters: each attachment is declared after its control, so it
 // is destroyed first, and the knobs go before their look-and-feel.
@@ -29,6 +37,7 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
 
@@ -40,6 +49,19 @@ public:
     bool isShowingBackPanel() const noexcept { return showingBackPanel; }
     float getTubeGlow() const noexcept { return tubeGlow; }
     float getTubeGlowFlicker() const noexcept { return tubeGlowFlicker; }
+
+    // On by default. Off paints every layer from scratch on every repaint,
+    // the controls' shadows blurred afresh too: the reference the cached
+    // picture is checked against.
+    void setLayerCaching (bool shouldCache);
+    bool isLayerCaching() const noexcept { return layerCaching; }
+
+    // How often the static layer has been painted since construction.
+    int getStaticLayerBuilds() const noexcept { return staticLayerBuilds; }
+
+    // The window's colour behind the canvas. The editor fills with it and the
+    // static layer starts from it, so the artwork's edge pixels blend onto the same colour.
+    static constexpr juce::uint32 BACKDROP = 0xff000000;
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
@@ -56,7 +78,31 @@ private:
     void followRouting();
     void updateLearnIndicator (juce::uint32 blinkClockMs);
 
-    void paintTubeWindows (juce::Graphics& g);
+    // What the static layer holds; a change of any of these paints it anew.
+    struct StaticLayerKey
+    {
+        float physicalScale = 0.0f;
+        bool backPanel = false;
+        juce::uint32 knobBodies = 0; // bit i: knob i (stacking order) has its body in the layer
+
+        bool operator== (const StaticLayerKey& other) const noexcept
+        {
+            return physicalScale == other.physicalScale && backPanel == other.backPanel && knobBodies == other.knobBodies;
+        }
+    };
+
+    std::array<juce::Slider*, 7> knobsInStackingOrder() noexcept;
+    juce::uint32 knobsClearOfLiveArt (float physicalScale) noexcept;
+    bool bloomMayShow() const noexcept;
+    void rebuildStaticLayer (const StaticLayerKey& key);
+    void paintStaticArt (juce::Graphics& g);
+    void paintLiveTubes (juce::Graphics& g);
+
+    // The tube strip's flicker: two slow sines of these depths around 1.
+    static constexpr float FLICKER_DEPTH_SLOW = 0.015f;
+    static constexpr float FLICKER_DEPTH_FAST = 0.008f;
+    // The bloom around the windows starts at 90 % of the glow.
+    static constexpr float BLOOM_THRESHOLD = 0.9f;
 
     // Learn blinks red while a learning pass runs and glows green once all four slots are locked.
     static constexpr juce::uint32 LEARNING_RED = 0xffe03a2f;
@@ -98,6 +144,11 @@ private:
     float tubeGlow = 0.0f;         // smoothed glow, 0..1
     float tubeGlowFlicker = 0.0f;  // glow with its flicker: the lit strip's opacity
     float tubePhase = 0.0f;        // flicker phase in radians
+
+    bool layerCaching = true;
+    juce::Image staticLayer;
+    StaticLayerKey staticLayerKey;
+    int staticLayerBuilds = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OzoCanvas)
 };

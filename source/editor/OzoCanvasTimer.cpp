@@ -1,5 +1,5 @@
 // The canvas's 33 ms tick: meters, tube glow, routing buttons, the Learn
-// indicator and the bypass LED; and the tube windows it animates.
+// indicator and the bypass LED.
 #include "editor/OzoCanvas.h"
 
 #include "editor/PanelLayout.h"
@@ -17,7 +17,6 @@ constexpr double LONGEST_TICK_SECONDS = 0.1;
 // The glow covers 14 % of the remaining distance each tick (half in ~150 ms).
 constexpr float GLOW_SMOOTHING = 0.14f;
 constexpr float FLICKER_PHASE_STEP = 0.06f;
-constexpr float BLOOM_THRESHOLD = 0.9f;
 } // namespace
 
 void OzoCanvas::timerCallback()
@@ -64,7 +63,7 @@ void OzoCanvas::advanceTubeGlow()
     tubeGlow += (target - tubeGlow) * GLOW_SMOOTHING;
     tubePhase += FLICKER_PHASE_STEP;
 
-    const auto flicker = 1.0f + 0.015f * std::sin (2.0f * tubePhase) + 0.008f * std::sin (5.3f * tubePhase);
+    const auto flicker = 1.0f + FLICKER_DEPTH_SLOW * std::sin (2.0f * tubePhase) + FLICKER_DEPTH_FAST * std::sin (5.3f * tubePhase);
     tubeGlowFlicker = juce::jlimit (0.0f, 1.0f, flicker * tubeGlow);
 }
 
@@ -98,43 +97,4 @@ void OzoCanvas::updateLearnIndicator (juce::uint32 blinkClockMs)
 
     if (learnButton.forceLit != wasLit)
         learnButton.repaint();
-}
-
-void OzoCanvas::paintTubeWindows (juce::Graphics& g)
-{
-    const auto windows = juce::Rectangle<int> (PanelLayout::TUBE_WINDOWS.x, PanelLayout::TUBE_WINDOWS.y,
-                                               PanelLayout::TUBE_WINDOWS.w, PanelLayout::TUBE_WINDOWS.h).toFloat();
-
-    if (tubesDarkImage.isValid())
-        g.drawImage (tubesDarkImage, windows, juce::RectanglePlacement::stretchToFit);
-
-    if (tubesLitImage.isValid() && tubeGlowFlicker > 0.001f)
-    {
-        g.setOpacity (tubeGlowFlicker);
-        g.drawImage (tubesLitImage, windows, juce::RectanglePlacement::stretchToFit);
-        g.setOpacity (1.0f);
-    }
-
-    // Near full drive a warm bloom spreads around the windows.
-    auto bloom = (tubeGlowFlicker - BLOOM_THRESHOLD) / (1.0f - BLOOM_THRESHOLD);
-    if (bloom < 0.0f)
-        return;
-
-    bloom = juce::jmin (bloom, 1.0f);
-    if (bloom <= 0.001f)
-        return;
-
-    const auto cx = windows.getCentreX(), cy = windows.getCentreY();
-    const auto r = 0.425f * windows.getWidth();
-
-    juce::ColourGradient inner (juce::Colour ((juce::uint8) 255, (juce::uint8) 179, (juce::uint8) 71, 0.22f * bloom), cx, cy,
-                                juce::Colour ((juce::uint8) 255, (juce::uint8) 179, (juce::uint8) 71, 0.0f), cx, cy - r, true);
-    inner.addColour (0.4, juce::Colour ((juce::uint8) 255, (juce::uint8) 140, (juce::uint8) 26, 0.14f * bloom));
-    g.setGradientFill (inner);
-    g.fillEllipse (cx - 1.1f * r, cy - 0.8f * r, 2.2f * r, 1.6f * r);
-
-    juce::ColourGradient outer (juce::Colour ((juce::uint8) 255, (juce::uint8) 157, (juce::uint8) 61, 0.08f * bloom), cx, cy,
-                                juce::Colour ((juce::uint8) 255, (juce::uint8) 157, (juce::uint8) 61, 0.0f), cx, cy - 1.8f * r, true);
-    g.setGradientFill (outer);
-    g.fillEllipse (cx - 1.8f * r, cy - 1.3f * r, 3.6f * r, 2.6f * r);
 }

@@ -7,20 +7,42 @@ constexpr float LIGHT_ANGLE = -0.78f;
 constexpr float SHADE_ANGLE = 2.3615928f;
 constexpr float BODY_RADIUS = 54.0f;
 
+const juce::Identifier LAYERS_PROPERTY { "knobLayers" };
+
 juce::Point<float> polar (float cx, float cy, float angle, float distance)
 {
     return { cx + distance * std::sin (angle), cy - distance * std::cos (angle) };
 }
 } // namespace
 
+void OzoKnobLookAndFeel::setLayers (juce::Slider& slider, Layers layers)
+{
+    slider.getProperties().set (LAYERS_PROPERTY, (int) layers);
+}
+
+OzoKnobLookAndFeel::Layers OzoKnobLookAndFeel::getLayers (const juce::Slider& slider)
+{
+    return (Layers) (int) slider.getProperties().getWithDefault (LAYERS_PROPERTY, (int) Layers::bodyAndPointer);
+}
+
 void OzoKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
                                            float sliderPosProportional, float rotaryStartAngle,
                                            float rotaryEndAngle, juce::Slider& slider)
 {
-    const auto cx = (float) x + (float) width * 0.5f;
-    const auto cy = (float) y + (float) height * 0.5f;
+    const juce::Point<float> centre ((float) x + (float) width * 0.5f, (float) y + (float) height * 0.5f);
+    const auto layers = getLayers (slider);
+
+    if (layers != Layers::pointerOnly)
+        drawBody (g, centre, slider);
+
+    if (layers != Layers::bodyOnly)
+        drawPointer (g, centre, rotaryStartAngle + sliderPosProportional * (rotaryEndAngle - rotaryStartAngle));
+}
+
+void OzoKnobLookAndFeel::drawBody (juce::Graphics& g, juce::Point<float> centre, juce::Slider& slider)
+{
+    const auto cx = centre.x, cy = centre.y;
     const juce::Rectangle<float> body (cx - BODY_RADIUS, cy - BODY_RADIUS, 2.0f * BODY_RADIUS, 2.0f * BODY_RADIUS);
-    const auto angle = rotaryStartAngle + sliderPosProportional * (rotaryEndAngle - rotaryStartAngle);
 
     const auto fill = slider.findColour (juce::Slider::rotarySliderFillColourId, false);
     const auto& properties = slider.getProperties();
@@ -30,7 +52,7 @@ void OzoKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
 
     juce::Path bodyPath;
     bodyPath.addEllipse (body);
-    juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 11, { 3, 5 }).drawForPath (g, bodyPath);
+    bodyShadow.drawForPath (g, bodyPath, juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 11, { 3, 5 }));
 
     const auto lit = polar (cx, cy, LIGHT_ANGLE, 56.7f);
     const auto shaded = polar (cx, cy, SHADE_ANGLE, 56.7f);
@@ -57,10 +79,13 @@ void OzoKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
 
     g.setColour (juce::Colours::black.withAlpha (0.4f));
     g.drawEllipse (body, 1.4f);
+}
 
+void OzoKnobLookAndFeel::drawPointer (juce::Graphics& g, juce::Point<float> centre, float angle)
+{
     // The pointer bar runs from 32.4 to 57.24 pixels out, just past the rim.
     juce::Path pointer;
     pointer.addRoundedRectangle (-3.4f, -57.24f, 6.8f, 24.84f, 3.0f);
     g.setColour (juce::Colour (0xffcc2020));
-    g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (cx, cy));
+    g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (centre.x, centre.y));
 }

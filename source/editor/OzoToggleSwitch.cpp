@@ -96,7 +96,7 @@ void OzoToggleSwitch::paint (juce::Graphics& g)
 
     juce::Path knobPath;
     knobPath.addEllipse (knob);
-    juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 7, { 2, 3 }).drawForPath (g, knobPath);
+    knobShadow.drawForPath (g, knobPath, juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 7, { 2, 3 }));
 
     // Lit from the upper left like the knobs.
     const juce::Point<float> lit (kx + k * std::sin (-0.78f), ky - k * std::cos (-0.78f));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/CachedShadow.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // A three-position vertical slide switch bound to a three-choice parameter
@@ -22,6 +24,8 @@ public:
     float getKnobPosition() const noexcept { return knobPosition; }
 
     static constexpr int MARGIN = 8; // the outer 8 pixels take no clicks
+
+    CachedShadow knobShadow;
 
 private:
     void parameterChanged (float choiceIndex);
