@@ -1,6 +1,8 @@
 #include "BenchSummary.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -32,22 +34,31 @@ void SummaryReporter::ReportRuns (const std::vector<Run>& runs)
             name.erase (cut);
         // CPU time of the measuring thread: other processes on the machine
         // stretch wall-clock time but not this.
-        nsPerIteration[name] = run.GetAdjustedCPUTime(); // time unit is ns for all of ours
+        nsPerIteration[name].push_back (run.GetAdjustedCPUTime()); // time unit is ns for all of ours
         for (const auto& [key, counter] : run.counters)
             counters[name][key] = counter.value;
     }
     ConsoleReporter::ReportRuns (runs);
 }
 
+// With repetitions, the median: a burst of other work on the machine moves a
+// single measurement a lot, the middle one hardly.
+double SummaryReporter::medianNs (const std::string& name) const
+{
+    const auto it = nsPerIteration.find (name);
+    if (it == nsPerIteration.end() || it->second.empty())
+        return -1.0;
+    auto times = it->second;
+    std::sort (times.begin(), times.end());
+    const size_t n = times.size();
+    return n % 2 == 1 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
+}
+
 void SummaryReporter::printSummary() const
 {
-    const auto ns = [this] (const std::string& name) -> double
-    {
-        const auto it = nsPerIteration.find (name);
-        return it == nsPerIteration.end() ? -1.0 : it->second;
-    };
+    const auto ns = [this] (const std::string& name) { return medianNs (name); };
 
-    std::printf ("\n## Summary (times per second of audio; ratio to the bare 4x oversampler round trip)\n\n");
+    std::printf ("\n## Summary (times per second of audio, medians over the repetitions; ratio to the bare 4x oversampler round trip)\n\n");
     std::printf ("| figure | ms per s of audio | ratio to floor | target |\n|---|---|---|---|\n");
 
     const char* configs[] = { "defaults", "eq", "tube", "worst", "delta" };
@@ -100,11 +111,19 @@ void SummaryReporter::printSummary() const
                              std::string (kind) == "Hop" ? "per hop with fresh audio" : "the same frame repeated", hopNs * 1e-3,
                              100.0 * hopNs * 1e-9 * std::stod (rate) / 512.0, main ? "<= 0.3 %" : "");
         }
-    for (const auto* size : { "650x487", "1000x750" })
+    // Repaints at one size reuse the still layer; the first after a resize
+    // builds it; at full drive the tubes' glow is painted live.
+    const std::pair<const char*, const char*> paints[] = {
+        { "EditorPaint/650x487", "editor paint, whole canvas at 650x487" },
+        { "EditorPaint/1000x750", "editor paint, whole canvas at 1000x750" },
+        { "EditorPaintFullDrive/1000x750", "editor paint at 1000x750, Tubo at 10 (tubes lit)" },
+        { "EditorPaintAfterResize/1000x750", "editor paint at 1000x750, first after a resize" },
+    };
+    for (const auto& [name, label] : paints)
     {
-        const double paintNs = ns (std::string ("EditorPaint/") + size);
+        const double paintNs = ns (name);
         if (paintNs > 0.0)
-            std::printf ("| editor paint, whole canvas at %s | %.2f ms | %s |\n", size, paintNs * 1e-6, std::string (size) == "1000x750" ? "<= 4 ms" : "");
+            std::printf ("| %s | %.2f ms | %s |\n", label, paintNs * 1e-6, std::string (name) == "EditorPaint/1000x750" ? "<= 4 ms" : "");
     }
     for (const auto& e : extras())
         std::printf ("| %s | %.3f %s | <= 1.5 MB |\n", e.name.c_str(), e.value, e.unit.c_str());

@@ -19,6 +19,8 @@ public:
     static void addExtra (const std::string& name, double value, const std::string& unit);
 
 private:
-    std::map<std::string, double> nsPerIteration;
+    double medianNs (const std::string& name) const;
+
+    std::map<std::string, std::vector<double>> nsPerIteration; // one entry per repetition
     std::map<std::string, std::map<std::string, double>> counters;
 };
