@@ -23,7 +23,7 @@ TEST (Tube, FastTanhStaysWithinTwoUlpOfTheLibrary)
         return std::abs (key (a) - key (b));
     };
     // Every 61st float by default; OZO_EVERY_FLOAT=1 walks all of them
-    // (about a minute), as was done for the figures in the README.
+    // (a few minutes), as was done for the figures in the README.
     const juce::uint32 step = std::getenv ("OZO_EVERY_FLOAT") != nullptr ? 1u : 61u;
     juce::int64 worst = 0;
     juce::uint32 scalarMismatches = 0;
