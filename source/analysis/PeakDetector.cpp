@@ -66,13 +66,7 @@ std::pair<int, int> AnalyzerState::searchBins (double sr) noexcept
 
 void AnalyzerState::pushSample (float sample) noexcept
 {
-    history[(size_t) historyWritePos] = sample;
-    historyWritePos = (historyWritePos + 1) % FRAME_SIZE;
-    if (++hopCounter == HOP_SIZE)
-    {
-        hopCounter = 0;
-        frameReady = true;
-    }
+    pushSamples (&sample, 1);
 }
 
 void AnalyzerState::updateBins (const float* binRe, const float* binIm, int from, int to) noexcept
