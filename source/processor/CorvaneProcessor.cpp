@@ -47,6 +47,13 @@ void CorvaneProcessor::setCurrentProgram (int) {}
 const juce::String CorvaneProcessor::getProgramName (int index) { return index == 0 ? "Default" : juce::String(); }
 void CorvaneProcessor::changeProgramName (int, const juce::String&) {}
 
+// The footswitch is the host's bypass too: hosts list it once, flagged as
+// their bypass, and their bypass button moves the pedal's footswitch.
+juce::AudioProcessorParameter* CorvaneProcessor::getBypassParameter() const
+{
+    return parameters.getParameter (ParamID::BYPASS);
+}
+
 bool CorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto out = layouts.getMainOutputChannelSet();
@@ -82,6 +89,13 @@ void CorvaneProcessor::prepareToPlay (double sr, int maxBlock)
     // 59.5 samples for the two maximum-quality half-band stages: reported as 60.
     // setLatencySamples tells the host only when the figure changes.
     setLatencySamples ((int) std::lround (oversampler->getLatencyInSamples()));
+
+    // Every path around the oversampler is delayed by the same whole samples.
+    const int latency = getLatencySamples();
+    bypassDelay.prepare (latency, maxBlock, 0);
+    sectionDelay.prepare (latency, maxBlock, SECTION_PRIME_SAMPLES);
+    sectionScratch.setSize (juce::jmin (numInputs, 2), juce::jmax (maxBlock, 1), false, false, false);
+    sectionFresh = true;
 
     for (auto& db : lastEqDb)
         db = 1e9f;

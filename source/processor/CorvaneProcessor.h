@@ -5,6 +5,7 @@
 #include "analysis/ResonanceSlot.h"
 #include "dsp/BandFilter.h"
 #include "dsp/HalfBandOversampler.h"
+#include "dsp/LatencyDelay.h"
 #include "dsp/LevelMeter.h"
 #include "dsp/TubeStage.h"
 #include "processor/Parameters.h"
@@ -45,6 +46,7 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
     void run() override;
 
     // The signal chain for one chunk of at most preparedBlockSize samples.
@@ -63,6 +65,13 @@ public:
     static constexpr double LEARN_WINDOW_SECONDS = 3.0;
     static constexpr int STOP_TIMEOUT_MS = 4000;
     static constexpr int ANALYZER_WAIT_MS = 50;
+    // +100 dBFS: no real signal comes near it, and everything below it stays
+    // finite through every filter and the analyzer's transform.
+    static constexpr float INPUT_LIMIT = 1.0e5f;
+    // The tone section fades in and out over this many samples when it
+    // switches, and is first run over this much of the input it missed.
+    static constexpr int SECTION_FADE_SAMPLES = 128;
+    static constexpr int SECTION_PRIME_SAMPLES = 256;
 
     // ---- learning flags (message thread <-> audio thread)
     std::atomic<bool> learnRequested { false };
@@ -107,6 +116,14 @@ public:
     juce::dsp::IIR::Filter<float> highPassFirstOrder[2];
     TubeStage tube;
 
+    // ---- latency of the paths around the oversampler
+    LatencyDelay bypassDelay;  // the raw input, for bypass
+    LatencyDelay sectionDelay; // the tone section's input, while the section is skipped or in delta listening
+    juce::AudioBuffer<float> sectionScratch;
+    float sectionMix = 0.0f;    // 0: the delayed input, 1: the oversampled section
+    bool sectionFresh = true;   // nothing processed since prepare or a cleared chunk
+    bool sectionInStep = true;  // the section's memories follow the signal
+
 private:
     // Per-chunk EQ settings in dB, after the knob-to-gain mapping.
     struct EqSettings
@@ -116,12 +133,15 @@ private:
     };
 
     void stopAnalyzer();
-    static bool isFinite (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+    static bool isSane (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     void clearSignalState() noexcept;
     void prepareToneStage (double sr, const juce::dsp::ProcessSpec& processSpec);
     void runFixedBell (juce::AudioBuffer<float>& buffer, int numChannels);
     void updateEqCoefficients (const EqSettings& eq, int numChannels);
     void runOversampledSection (juce::AudioBuffer<float>& buffer, const EqSettings& eq);
+    void runToneSection (juce::AudioBuffer<float>& buffer, const EqSettings& eq, bool sectionWanted);
+    void primeSection (const EqSettings& eq, int numChannels);
+    void stopSection() noexcept;
     template <int NumChannels, bool CompOn, bool TubeOn>
     void runOversampledLoop (float* const* data, int numSamples) noexcept;
     void runSwitches (juce::AudioBuffer<float>& buffer, int numChannels, int hpfIndex, int lpfIndex);

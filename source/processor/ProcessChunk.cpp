@@ -46,22 +46,40 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     for (int ch = numInputs; ch < numOutputs && ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, numSamples);
 
-    // Bypassed, or called before any prepare (no host does that, but nothing
-    // is sized yet): the input passes untouched.
-    if (isOn (params.bypass) || oversampler == nullptr)
+    // Called before any prepare (no host does that, but nothing is sized
+    // yet): the input passes untouched.
+    if (oversampler == nullptr)
         return;
 
     const int numChannels = juce::jmin (numInputs, buffer.getNumChannels());
+    const int numDelayed = juce::jmin (numChannels, 2);
 
-    // A NaN or infinity from upstream would live on in every filter memory and
-    // in the analyzer's averages. Such a chunk leaves as silence, is not
+    // Bypassed: the input exactly, delayed by the latency the host is told.
+    // The tone section's delay takes the input too, so that nothing older
+    // comes out of it when the pedal is switched back on.
+    if (isOn (params.bypass))
+    {
+        if (isSane (buffer, numChannels))
+            sectionDelay.push (buffer.getArrayOfReadPointers(), numDelayed, numSamples);
+        else
+            sectionDelay.reset();
+        bypassDelay.process (buffer.getArrayOfWritePointers(), numDelayed, numSamples);
+        stopSection();
+        return;
+    }
+
+    // A NaN, an infinity or a sample far beyond any real level from upstream
+    // would live on in every filter memory and in the analyzer's averages (or
+    // overflow on the way there). Such a chunk leaves as silence, is not
     // analysed, and the filters start clean with the next chunk.
-    if (! isFinite (buffer, numChannels))
+    if (! isSane (buffer, numChannels))
     {
         buffer.clear();
         clearSignalState();
         return;
     }
+
+    bypassDelay.push (buffer.getArrayOfReadPointers(), numDelayed, numSamples);
 
     advanceLearningWindow (numSamples);
 
@@ -88,6 +106,10 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
             for (int i = 0; i < numSamples; ++i)
                 out[i] = DELTA_GAIN * (dry[i] - out[i]);
         }
+        // Through the same delay as the skipped tone section, so switching
+        // between the two is seamless.
+        sectionDelay.process (buffer.getArrayOfWritePointers(), numDelayed, numSamples);
+        stopSection();
     }
     else
     {
@@ -104,8 +126,7 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
 
         runFixedBell (buffer, numChannels);
 
-        if (! (eq.isFlat() && ! tube.isOn()))
-            runOversampledSection (buffer, eq);
+        runToneSection (buffer, eq, ! (eq.isFlat() && ! tube.isOn()));
 
         runSwitches (buffer, numChannels, hpfIndex, lpfIndex);
 
@@ -117,17 +138,18 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     outputMeter.process (buffer);
 }
 
-bool CorvaneProcessor::isFinite (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+bool CorvaneProcessor::isSane (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
 {
-    // x * 0 is 0 for every finite x and NaN otherwise, so one sum tells.
-    float sum = 0.0f;
+    // One pass counting samples outside the limit; a NaN fails every
+    // comparison, so it counts too.
+    int outside = 0;
     for (int ch = 0; ch < numChannels; ++ch)
     {
         const float* data = buffer.getReadPointer (ch);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            sum += data[i] * 0.0f;
+            outside += std::abs (data[i]) <= INPUT_LIMIT ? 0 : 1;
     }
-    return sum == 0.0f;
+    return outside == 0;
 }
 
 void CorvaneProcessor::clearSignalState() noexcept
@@ -150,6 +172,9 @@ void CorvaneProcessor::clearSignalState() noexcept
 
     if (oversampler != nullptr)
         oversampler->reset();
+    bypassDelay.reset();
+    sectionDelay.reset();
+    sectionFresh = true;
 
     inputMeter.meanSquare = 0.0f;
     outputMeter.meanSquare = 0.0f;

@@ -146,6 +146,96 @@ void CorvaneProcessor::runOversampledSection (juce::AudioBuffer<float>& buffer, 
     oversampler->processSamplesDown (block);
 }
 
+// The oversampled section when it is wanted, otherwise the same input
+// delayed by whole samples, so the output keeps the reported latency either
+// way. On a switch the two cross-fade; a section that missed some input is
+// first run over the most recent of it, so it never resumes from old audio.
+void CorvaneProcessor::runToneSection (juce::AudioBuffer<float>& buffer, const EqSettings& eq, bool sectionWanted)
+{
+    const int numChannels = juce::jmin (buffer.getNumChannels(), getTotalNumInputChannels(), 2);
+    const int numSamples = buffer.getNumSamples();
+    float* const* data = buffer.getArrayOfWritePointers();
+
+    if (sectionFresh)
+    {
+        // The first chunk since prepare (or a cleared chunk) has nothing to
+        // fade from, and every memory is as clean as the silence before it.
+        sectionFresh = false;
+        sectionInStep = true;
+        sectionMix = sectionWanted ? 1.0f : 0.0f;
+    }
+
+    const float target = sectionWanted ? 1.0f : 0.0f;
+    if (sectionMix == 0.0f && target == 0.0f)
+    {
+        sectionDelay.process (data, numChannels, numSamples);
+        sectionInStep = false;
+        return;
+    }
+
+    if (! sectionInStep)
+    {
+        primeSection (eq, numChannels);
+        sectionInStep = true;
+    }
+
+    if (sectionMix == target)
+    {
+        sectionDelay.push (data, numChannels, numSamples);
+        runOversampledSection (buffer, eq);
+        return;
+    }
+
+    float* const* delayed = sectionScratch.getArrayOfWritePointers();
+    sectionDelay.processInto (data, delayed, numChannels, numSamples);
+    runOversampledSection (buffer, eq);
+
+    const float step = (target > sectionMix ? 1.0f : -1.0f) / (float) SECTION_FADE_SAMPLES;
+    float mix = sectionMix;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        mix = juce::jlimit (0.0f, 1.0f, mix + step);
+        for (int ch = 0; ch < numChannels; ++ch)
+            data[ch][i] = delayed[ch][i] + mix * (data[ch][i] - delayed[ch][i]);
+    }
+    sectionMix = mix;
+}
+
+// Runs the section from empty memories over the most recent input it missed,
+// throwing the output away: longer than the oversampler's filters reach back,
+// so they hold what they would have held had the section been running.
+void CorvaneProcessor::primeSection (const EqSettings& eq, int numChannels)
+{
+    oversampler->reset();
+    for (int ch = 0; ch < 2; ++ch)
+        for (auto* band : { eqLowBand, eqMidBand, eqHighBand, eqHighCompBand })
+            band[ch].s1 = band[ch].s2 = 0.0f;
+
+    const int piece = juce::jmin (preparedBlockSize, sectionScratch.getNumSamples());
+    if (piece <= 0)
+        return;
+
+    for (int ago = SECTION_PRIME_SAMPLES; ago > 0;)
+    {
+        const int count = juce::jmin (piece, ago);
+        for (int ch = 0; ch < numChannels; ++ch)
+            sectionDelay.readRecent (ch, ago, sectionScratch.getWritePointer (ch), count);
+        juce::AudioBuffer<float> view (sectionScratch.getArrayOfWritePointers(), numChannels, 0, count);
+        runOversampledSection (view, eq);
+        ago -= count;
+    }
+}
+
+// Delta listening and bypass leave the section's memories behind.
+void CorvaneProcessor::stopSection() noexcept
+{
+    if (! sectionFresh)
+    {
+        sectionMix = 0.0f;
+        sectionInStep = false;
+    }
+}
+
 // Per oversampled sample: the EQ bells, then the tube while it is on, and the
 // trim. Both channels advance in the same step so that their two independent
 // recursions overlap; the band choices are template arguments, not

@@ -43,4 +43,25 @@ inline double bandPower (const std::vector<float>& x, double freq, double sample
     }
     return segments > 0 ? total / segments : 0.0;
 }
+
+// Delay of y behind x in samples: the peak of their cross-correlation over
+// lags 0..maxLag (y measured over [from, from + length), from >= maxLag),
+// refined by a parabola through the peak and its two neighbours.
+inline double delayByCrossCorrelation (const std::vector<float>& x, const std::vector<float>& y, int maxLag, size_t from, size_t length)
+{
+    std::vector<double> c ((size_t) maxLag + 1, 0.0);
+    for (int lag = 0; lag <= maxLag; ++lag)
+        for (size_t i = from; i < from + length; ++i)
+            c[(size_t) lag] += (double) y[i] * x[i - (size_t) lag];
+
+    size_t best = 0;
+    for (size_t lag = 1; lag < c.size(); ++lag)
+        if (c[lag] > c[best])
+            best = lag;
+    if (best == 0 || best + 1 >= c.size())
+        return (double) best;
+    const double a = c[best - 1], b = c[best], d = c[best + 1];
+    const double curve = a - 2.0 * b + d;
+    return (double) best + (curve < 0.0 ? 0.5 * (a - d) / curve : 0.0);
+}
 } // namespace ozo::test

@@ -15,7 +15,7 @@ void fill (juce::AudioBuffer<float>& buffer, juce::int64 randomSeed)
 }
 } // namespace
 
-TEST (Chain, BypassPassesInputBitExactAndTouchesNoState)
+TEST (Chain, BypassPassesDelayedInputBitExactAndTouchesNoState)
 {
     auto p = makeProcessor (44100.0, 512);
     setParam (*p, ParamID::IN_GAIN, 12.0f);
@@ -35,16 +35,25 @@ TEST (Chain, BypassPassesInputBitExactAndTouchesNoState)
     const int queued = p->analysisRing.writeIndex.load();
     p->learnRequested = true;
 
+    // Everything fed so far, per channel: the bypassed output is exactly
+    // this, 60 samples (the reported latency) later.
+    std::vector<float> fed[2];
+    fill (warm, 1); // the warm-up's input again: processing replaced it
+    for (int ch = 0; ch < 2; ++ch)
+        fed[ch].assign (warm.getReadPointer (ch), warm.getReadPointer (ch) + 512);
+
     setParam (*p, ParamID::BYPASS, 1.0f);
     for (const int n : { 512, 1000, 7 })
     {
-        juce::AudioBuffer<float> buffer (2, n), original (2, n);
+        juce::AudioBuffer<float> buffer (2, n);
         fill (buffer, n);
-        original.makeCopyOf (buffer);
+        const size_t offset = fed[0].size();
+        for (int ch = 0; ch < 2; ++ch)
+            fed[ch].insert (fed[ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + n);
         p->processBlock (buffer, midi);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < n; ++i)
-                ASSERT_EQ (buffer.getSample (ch, i), original.getSample (ch, i));
+                ASSERT_EQ (buffer.getSample (ch, i), fed[ch][offset + (size_t) i - 60]);
     }
     EXPECT_EQ (p->inputMeter.levelDb.load(), inLevel);
     EXPECT_EQ (p->outputMeter.levelDb.load(), outLevel);
@@ -76,7 +85,7 @@ TEST (Chain, SurplusOutputChannelsAreCleared)
     juce::MidiBuffer midi;
     p.processBlock (buffer, midi);
     for (int i = 0; i < 256; ++i)
-        ASSERT_EQ (buffer.getSample (0, i), original.getSample (0, i));
+        ASSERT_EQ (buffer.getSample (0, i), i < 60 ? 0.0f : original.getSample (0, i - 60));
 }
 
 TEST (Chain, DeltaIsSilentWhileNoSlotIsLocked)

@@ -55,6 +55,24 @@ inline std::vector<float> run (CorvaneProcessor& p, const std::vector<float>& in
     return out;
 }
 
+// The same, letting the analyzer thread keep up after every block as it
+// would in real time (it drains the ring between blocks).
+inline std::vector<float> runPaced (CorvaneProcessor& p, const std::vector<float>& input, int blockSize)
+{
+    std::vector<float> out;
+    out.reserve (input.size());
+    for (size_t start = 0; start < input.size(); start += (size_t) blockSize)
+    {
+        const std::vector<float> block (input.begin() + (std::ptrdiff_t) start,
+                                        input.begin() + (std::ptrdiff_t) std::min (input.size(), start + (size_t) blockSize));
+        const auto processed = run (p, block, blockSize);
+        out.insert (out.end(), processed.begin(), processed.end());
+        for (int wait = 0; wait < 2000 && p.analysisRing.available() >= AnalyzerState::HOP_SIZE; ++wait)
+            juce::Thread::sleep (1);
+    }
+    return out;
+}
+
 inline std::vector<float> sine (double freq, double sampleRate, size_t length, float amplitude = 0.25f)
 {
     std::vector<float> s (length);

@@ -6,23 +6,6 @@ using namespace ozo::test;
 
 namespace
 {
-// Processes in host blocks, letting the analyzer thread keep up as it would
-// in real time (it drains the ring between blocks).
-void runPaced (CorvaneProcessor& p, const std::vector<float>& input, int blockSize)
-{
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    for (size_t start = 0; start + (size_t) blockSize <= input.size(); start += (size_t) blockSize)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (ch, i, input[start + (size_t) i]);
-        p.processBlock (buffer, midi);
-        for (int wait = 0; wait < 2000 && p.analysisRing.available() >= AnalyzerState::HOP_SIZE; ++wait)
-            juce::Thread::sleep (1);
-    }
-}
-
 std::vector<float> noiseWithTones (double rate, size_t length, juce::int64 randomSeed)
 {
     auto x = whiteNoise (length, 0.05f, randomSeed);

@@ -150,42 +150,6 @@ TEST (ToneStage, SmallEqMovesKeepTheirCoefficients)
     EXPECT_EQ (p->eqMidBand[0].g, g);
 }
 
-TEST (Oversampling, NoDelayWhileSkippedAndSixtyOnceItRuns)
-{
-    const double rate = 48000.0;
-    const auto noise = whiteNoise (24000, 0.25f, 77);
-
-    // A 0.009 dB low-band step already switches the 4x section on.
-    auto skipped = makeProcessor (rate, 512);
-    auto running = makeProcessor (rate, 512);
-    setParam (*running, ParamID::EQ_LOW, 0.01f);
-    const auto a = run (*skipped, noise, 512);
-    const auto b = run (*running, noise, 512);
-
-    auto correlationAt = [&] (const std::vector<float>& x, const std::vector<float>& y, int lag)
-    {
-        double sum = 0.0;
-        for (size_t i = 200; i + (size_t) lag < x.size(); ++i)
-            sum += (double) x[i] * y[i + (size_t) lag];
-        return sum;
-    };
-
-    int bestSkipped = 0, bestRunning = 0;
-    for (int lag = 0; lag < 100; ++lag)
-    {
-        if (correlationAt (noise, a, lag) > correlationAt (noise, a, bestSkipped))
-            bestSkipped = lag;
-        if (correlationAt (a, b, lag) > correlationAt (a, b, bestRunning))
-            bestRunning = lag;
-    }
-    EXPECT_EQ (bestSkipped, 0);
-
-    const double l = correlationAt (a, b, bestRunning - 1), c = correlationAt (a, b, bestRunning), r = correlationAt (a, b, bestRunning + 1);
-    const double delay = bestRunning + 0.5 * (l - r) / (l - 2.0 * c + r);
-    EXPECT_NEAR (delay, 59.5, 0.1);
-    EXPECT_EQ (running->getLatencySamples(), 60);
-}
-
 TEST (ToneStage, StereoAndMonoAgreeBitForBit)
 {
     // The stereo path shares registers between the channels; it must not

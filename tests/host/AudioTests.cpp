@@ -16,29 +16,44 @@ TEST (HostAudio, DefaultsCutTheFixedBellAndPassTheRest)
     }
 }
 
-TEST (HostAudio, BypassParameterPassesAudioUntouched)
+// Bypassed, the output is the input exactly, 60 samples (the reported latency)
+// later: by the pedal's footswitch and by the host's own bypass, which moves
+// the footswitch.
+TEST (HostAudio, BypassPassesTheInputDelayedBitForBit)
 {
-    auto plugin = loadPlugin (48000.0, 256);
-    ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (48000.0, 256);
-    findParameter (*plugin, "Tubo")->setValueNotifyingHost (1.0f);
-    findParameter (*plugin, "Bypass")->setValueNotifyingHost (1.0f);
-
-    juce::Random random (7);
-    juce::AudioBuffer<float> buffer (2, 256), original (2, 256);
-    juce::MidiBuffer midi;
-    for (int block = 0; block < 20; ++block)
+    for (const bool hostBypass : { false, true })
     {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 256; ++i)
-                buffer.setSample (ch, i, 2.0f * random.nextFloat() - 1.0f);
-        original.makeCopyOf (buffer);
-        plugin->processBlock (buffer, midi);
-        if (block < 2)
-            continue; // the host wrapper hands the parameter change over with the first blocks
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 256; ++i)
-                ASSERT_EQ (buffer.getSample (ch, i), original.getSample (ch, i));
+        auto plugin = loadPlugin (48000.0, 256);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (48000.0, 256);
+        findParameter (*plugin, "Tubo")->setValueNotifyingHost (1.0f);
+        auto* footswitch = findParameter (*plugin, "Bypass");
+        if (! hostBypass)
+            footswitch->setValueNotifyingHost (1.0f);
+
+        juce::Random random (7);
+        std::vector<float> fed[2];
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 20; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                {
+                    buffer.setSample (ch, i, 2.0f * random.nextFloat() - 1.0f);
+                    fed[ch].push_back (buffer.getSample (ch, i));
+                }
+            if (hostBypass)
+                plugin->processBlockBypassed (buffer, midi);
+            else
+                plugin->processBlock (buffer, midi);
+            if (block < 2)
+                continue; // the host wrapper hands the parameter change over with the first blocks
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_EQ (buffer.getSample (ch, i), fed[ch][(size_t) (block * 256 + i - 60)]) << hostBypass;
+        }
+        EXPECT_EQ (footswitch->getValue(), 1.0f) << "the footswitch shows the bypass";
+        plugin->releaseResources();
     }
-    plugin->releaseResources();
 }

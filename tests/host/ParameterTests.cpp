@@ -26,8 +26,8 @@ TEST (HostParameters, NamesOrderDefaultsAndTexts)
     };
 
     const auto& params = plugin->getParameters();
-    // The wrapper adds the host's own bypass after our thirteen.
-    ASSERT_EQ (params.size(), 14);
+    // Exactly our thirteen: "Bypass" is the host's bypass too, no second one is added.
+    ASSERT_EQ (params.size(), 13);
     for (int i = 0; i < 13; ++i)
     {
         auto* p = params[i];
@@ -40,7 +40,9 @@ TEST (HostParameters, NamesOrderDefaultsAndTexts)
             EXPECT_EQ (p->getNumSteps(), rows[i].steps) << rows[i].name;
         EXPECT_TRUE (p->isAutomatable());
     }
-    EXPECT_EQ (params[13]->getName (64), "Bypass");
+    auto* hostBypass = plugin->getBypassParameter();
+    ASSERT_NE (hostBypass, nullptr) << "no parameter carries the host's bypass flag";
+    EXPECT_EQ (hostBypass, params[4]);
 
     auto* hpf = findParameter (*plugin, "HPF");
     ASSERT_NE (hpf, nullptr);

@@ -9,6 +9,7 @@
 #include "Win32Probes.h"
 
 #include <map>
+#include <vector>
 
 using namespace ozo::windows;
 
@@ -69,10 +70,11 @@ void checkParameters (Checks& checks, const juce::String& module)
         "Low (140Hz)", "Mid EQ", "High (6kHz)", "HPF", "LPF", "Tubo",
     };
     const auto& params = plugin->getParameters();
-    // The wrapper adds the host's own bypass after our thirteen.
-    if (! checks.expect (params.size() == OUR_PARAMETER_COUNT + 1, "thirteen parameters and the host's bypass",
+    // "Bypass" carries the host's bypass flag, so the wrapper adds no second one.
+    if (! checks.expect (params.size() == OUR_PARAMETER_COUNT, "thirteen parameters",
                          juce::String (params.size()) + " parameters"))
         return;
+    checks.expect (plugin->getBypassParameter() == params[4], "\"Bypass\" is the host's bypass");
     juce::StringArray actual, expected;
     for (int i = 0; i < OUR_PARAMETER_COUNT; ++i)
     {
@@ -129,24 +131,28 @@ void checkBypass (Checks& checks, const juce::String& module)
     findParameter (*plugin, "Tubo")->setValueNotifyingHost (1.0f);
     findParameter (*plugin, "Bypass")->setValueNotifyingHost (1.0f);
 
+    // Bypassed, the output is the input 60 samples (the reported latency) later.
     juce::Random random (7);
-    juce::AudioBuffer<float> buffer (2, block), original (2, block);
+    juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
+    std::vector<float> fed[2];
     int differing = 0;
     for (int b = 0; b < 20; ++b)
     {
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < block; ++i)
+            {
                 buffer.setSample (ch, i, 2.0f * random.nextFloat() - 1.0f);
-        original.makeCopyOf (buffer);
+                fed[ch].push_back (buffer.getSample (ch, i));
+            }
         plugin->processBlock (buffer, midi);
         if (b < 2)
             continue; // the host wrapper hands the parameter changes over with the first blocks
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < block; ++i)
-                differing += buffer.getSample (ch, i) != original.getSample (ch, i) ? 1 : 0;
+                differing += buffer.getSample (ch, i) != fed[ch][(size_t) (b * block + i - 60)] ? 1 : 0;
     }
-    checks.expect (differing == 0, "noise passes bit-exact with Bypass on and Tubo at 10",
+    checks.expect (differing == 0, "noise passes bit-exact, 60 samples later, with Bypass on and Tubo at 10",
                    juce::String (differing) + " samples differ");
     plugin->releaseResources();
 }

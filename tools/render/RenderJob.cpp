@@ -93,30 +93,15 @@ float rawValue (juce::AudioProcessorValueTreeState& params, const char* id)
     return raw != nullptr ? raw->load() : 0.0f;
 }
 
-// The reported latency is the oversampler's, and the oversampled section
-// (EQ and tube) is skipped while it would change nothing.
-bool oversamplerIdle (juce::AudioProcessorValueTreeState& params)
-{
-    const bool eqFlat = rawValue (params, ParamID::EQ_LOW) == 0.0f && rawValue (params, ParamID::EQ_MID) == 0.0f
-                        && rawValue (params, ParamID::EQ_HIGH) == 0.0f;
-    return isSwitchOn (params, ParamID::BYPASS) || isSwitchOn (params, ParamID::DELTA)
-           || (eqFlat && rawValue (params, ParamID::TUBO) <= 0.0f);
-}
-
-void addNotes (CorvaneProcessor& processor, const RenderOptions& options, bool learning, RenderResult& result)
+void addNotes (CorvaneProcessor& processor, bool learning, RenderResult& result)
 {
     auto& params = processor.parameters;
     if (learning && rawValue (params, ParamID::DEPTH) >= 0.0f)
         result.notes.add ("DEPTH is 0, so the locked slots do not cut; try --set DEPTH=-10 (a 30 dB cut)");
     if (isSwitchOn (params, ParamID::BYPASS))
-        result.notes.add ("BYPASS is on: the plug-in passes the input through untouched");
+        result.notes.add ("BYPASS is on: the plug-in passes the input through untouched, delayed by its latency");
     if (isSwitchOn (params, ParamID::DELTA))
         result.notes.add ("DELTA is on: the output is only what the suppressor removes, 9 dB louder");
-    if (oversamplerIdle (params))
-        result.notes.add ("with the EQ flat and TUBO at 0 the signal is not actually delayed, though hosts are told "
-                          + juce::String (result.latencySamples) + " samples"
-                          + (options.latencyCompensate ? "; the trimmed output runs that much early, as after a host's delay compensation"
-                                                       : juce::String()));
 }
 
 struct Outputs
@@ -255,7 +240,7 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
     result.latencySamples = processor->getLatencySamples();
     result.latencyCompensated = options.latencyCompensate;
     result.changedParameters = describeChangedParameters (processor->parameters);
-    addNotes (*processor, options, learning, result);
+    addNotes (*processor, learning, result);
 
     if (outputs.state != nullptr)
     {
