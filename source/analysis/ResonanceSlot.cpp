@@ -23,8 +23,13 @@ void resetForPrepare (ResonanceSlots& slots) noexcept
             slot.preSection[ch].clearState();
             slot.postSection[ch].clearState();
         }
-        slot.setState (SlotState::Free);
-        slot.setGain (1.0f);
+        // A locked slot is the user's learning: it keeps its frequency and
+        // its cut across a new rate or block size. Anything half-learned goes.
+        if (slot.getState() != SlotState::Locked)
+        {
+            slot.setState (SlotState::Free);
+            slot.setGain (1.0f);
+        }
         slot.hitCount = 0;
         slot.designedFreq = -1.0f;
     }

@@ -52,7 +52,8 @@ inline constexpr int HITS_TO_LOCK = 4;
 // A consumed Learn request: every slot is Free again with no cut.
 void clearForLearning (ResonanceSlots& slots) noexcept;
 
-// Prepare: section memories cleared, slots Free, notches to be redesigned; freq kept.
+// Prepare: section memories cleared, notches to be redesigned; locked slots
+// keep their frequency and cut, every other slot is Free.
 void resetForPrepare (ResonanceSlots& slots) noexcept;
 
 // One chunk of learning: match, claim and decay with the published candidates

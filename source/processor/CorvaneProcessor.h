@@ -55,6 +55,8 @@ public:
 
     void advanceLearningWindow (int numSamples);
     void updateResonanceSlots (float depthDb);
+    // Applies a state's slots once setStateInformation has handed them over.
+    void takeSlotRestore() noexcept;
     void feedAnalyzer (const juce::AudioBuffer<float>& chunk);
     void analyseFrame();
     void runSuppressorPass (juce::AudioBuffer<float>& buffer, SuppressorPass pass);

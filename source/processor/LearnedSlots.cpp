@@ -4,7 +4,10 @@
 
 void CorvaneProcessor::advanceLearningWindow (int numSamples)
 {
-    if (learnRequested.exchange (false))
+    // Learn Lock is enforced where the request is taken: a click that waited
+    // (through bypass, say) while the lock went on is dropped, not run.
+    const bool locked = params.learnLocked->load (std::memory_order_relaxed) > 0.5f;
+    if (learnRequested.exchange (false) && ! locked)
     {
         // A new Learn starts from scratch: earlier cuts stop at once.
         learningActive.exchange (true);
@@ -23,7 +26,7 @@ void CorvaneProcessor::advanceLearningWindow (int numSamples)
     }
 }
 
-void CorvaneProcessor::updateResonanceSlots (float depthDb)
+void CorvaneProcessor::takeSlotRestore() noexcept
 {
     if (slotRestorePending.exchange (false))
     {
@@ -36,6 +39,11 @@ void CorvaneProcessor::updateResonanceSlots (float depthDb)
             slot.hitCount = 0;
         }
     }
+}
+
+void CorvaneProcessor::updateResonanceSlots (float depthDb)
+{
+    takeSlotRestore();
 
     const float depthGain = decibelsToGain (depthDb);
 

@@ -49,6 +49,7 @@ Layout createParameterLayout()
 
 ParameterPointers::ParameterPointers (juce::AudioProcessorValueTreeState& state)
     : bypass (raw (state, ParamID::BYPASS)),
+      learnLocked (raw (state, ParamID::LEARN_LOCKED)),
       inGain (raw (state, ParamID::IN_GAIN)),
       delta (raw (state, ParamID::DELTA)),
       depth (raw (state, ParamID::DEPTH)),

@@ -30,6 +30,7 @@ struct ParameterPointers
     explicit ParameterPointers (juce::AudioProcessorValueTreeState& state);
 
     std::atomic<float>* bypass;
+    std::atomic<float>* learnLocked;
     std::atomic<float>* inGain;
     std::atomic<float>* delta;
     std::atomic<float>* depth;

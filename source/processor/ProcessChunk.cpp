@@ -65,6 +65,8 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
             sectionDelay.reset();
         bypassDelay.process (buffer.getArrayOfWritePointers(), numDelayed, numSamples);
         stopSection();
+        // A project opened with the pedal bypassed still gets its learning.
+        takeSlotRestore();
         return;
     }
 

@@ -68,15 +68,22 @@ void CorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (xml == nullptr)
         return;
 
+    // A state loaded but not yet taken by the audio thread (no chunk since,
+    // or none processed at all) is what the project holds: save that.
+    const bool restorePending = slotRestorePending.load();
     auto* learned = xml->createNewChildElement (LEARNED_TAG.toString());
     for (int i = 0; i < 4; ++i)
     {
-        const auto& slot = resonanceSlots[(size_t) i];
+        const auto k = (size_t) i;
+        const auto& slot = resonanceSlots[k];
+        const bool locked = restorePending ? restoredSlotLocked[k].load() : slot.getState() == SlotState::Locked;
+        const float freq = restorePending ? restoredSlotFreq[k].load() : slot.getFreq();
+        const float gain = restorePending ? restoredSlotGain[k].load() : slot.getGain();
         auto* element = learned->createNewChildElement (SLOT_TAG);
         element->setAttribute ("index", i);
-        element->setAttribute ("locked", slot.getState() == SlotState::Locked ? 1 : 0);
-        element->setAttribute ("freq", (double) slot.getFreq());
-        element->setAttribute ("gain", (double) slot.getGain());
+        element->setAttribute ("locked", locked ? 1 : 0);
+        element->setAttribute ("freq", (double) freq);
+        element->setAttribute ("gain", (double) gain);
     }
 
     copyXmlToBinary (*xml, destData);
@@ -102,6 +109,14 @@ void CorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto* learned = lastLearnedResonances (*xml);
     if (learned == nullptr)
         return;
+
+    // A slot the state does not list is free and cuts nothing.
+    for (size_t i = 0; i < 4; ++i)
+    {
+        restoredSlotLocked[i].store (false, std::memory_order_relaxed);
+        restoredSlotFreq[i].store (2000.0f, std::memory_order_relaxed);
+        restoredSlotGain[i].store (1.0f, std::memory_order_relaxed);
+    }
 
     for (auto* element : learned->getChildIterator())
     {

@@ -129,20 +129,45 @@ TEST (Lifecycle, LatencyIsSixtySamplesAtEveryRateAndBlockSize)
         }
 }
 
-TEST (Lifecycle, PrepareForgetsLearnedSlotsButKeepsTheirFrequencies)
+TEST (Lifecycle, PrepareKeepsLockedSlotsAndCancelsOnlyTheLearningWindow)
 {
+    // A buffer-size or rate change (or an offline bounce) re-prepares: the
+    // learned notches stay, redesigned for the new rate with clear memories.
     auto p = makeProcessor (48000.0, 480);
+    p->stopThread (1000);
+    setParam (*p, ParamID::DEPTH, -10.0f);
     p->resonanceSlots[1].setState (SlotState::Locked);
     p->resonanceSlots[1].setFreq (3300.0f);
-    p->resonanceSlots[1].setGain (0.1f);
+    p->resonanceSlots[2].setState (SlotState::Locked);
+    p->resonanceSlots[2].setFreq (15000.0f); // above half the next rate
+    p->resonanceSlots[3].setState (SlotState::Candidate);
+    p->resonanceSlots[3].setFreq (5000.0f);
+    run (*p, std::vector<float> (48000, 0.0f), 480); // the cuts fade in
+    const float cut = p->resonanceSlots[1].getGain();
+    ASSERT_LT (cut, 0.05f);
     p->learningActive = true;
 
-    p->prepareToPlay (44100.0, 256);
-    EXPECT_EQ (p->resonanceSlots[1].getState(), SlotState::Free);
-    EXPECT_FLOAT_EQ (p->resonanceSlots[1].getGain(), 1.0f);
-    EXPECT_FLOAT_EQ (p->resonanceSlots[1].getFreq(), 3300.0f);
-    EXPECT_FLOAT_EQ (p->resonanceSlots[1].designedFreq, -1.0f);
+    p->prepareToPlay (22050.0, 256);
     EXPECT_FALSE (p->learningActive.load());
+    EXPECT_EQ (p->learnCountdownSamples, 0);
+    EXPECT_EQ (p->resonanceSlots[1].getState(), SlotState::Locked);
+    EXPECT_FLOAT_EQ (p->resonanceSlots[1].getFreq(), 3300.0f);
+    EXPECT_FLOAT_EQ (p->resonanceSlots[1].getGain(), cut);
+    EXPECT_FLOAT_EQ (p->resonanceSlots[1].designedFreq, -1.0f);
+    EXPECT_EQ (p->resonanceSlots[2].getState(), SlotState::Locked);
+    EXPECT_EQ (p->resonanceSlots[3].getState(), SlotState::Free);
+    EXPECT_FLOAT_EQ (p->resonanceSlots[3].getGain(), 1.0f);
+
+    // The kept notch cuts at once at the new rate; the slot above the new
+    // Nyquist frequency sits at 2 kHz, as a restored one would.
+    auto reference = makeProcessor (22050.0, 256);
+    const auto tone = sine (3300.0, 22050.0, 22050);
+    const auto cutTone = run (*p, tone, 256);
+    const auto plain = run (*reference, tone, 256);
+    const double db = 20.0 * std::log10 (amplitudeAt (cutTone, 3300.0, 22050.0, 11025, 11025) / amplitudeAt (plain, 3300.0, 22050.0, 11025, 11025));
+    EXPECT_LT (db, -20.0);
+    EXPECT_FLOAT_EQ (p->resonanceSlots[1].designedFreq, 3300.0f);
+    EXPECT_FLOAT_EQ (p->resonanceSlots[2].designedFreq, 2000.0f);
 }
 
 TEST (Lifecycle, MonoLayoutBuildsOneChannelOversamplerAndDryBuffer)

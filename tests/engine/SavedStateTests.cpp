@@ -111,8 +111,8 @@ TEST (SavedState, RoundTripRestoresParametersAndSlotsAtTheFirstChunk)
     EXPECT_EQ (target.resonanceSlots[2].getState(), SlotState::Free);
     juce::MemoryBlock beforeChunk;
     target.getStateInformation (beforeChunk);
-    EXPECT_TRUE (blobText (beforeChunk).contains ("index=\"2\" locked=\"0\" freq=\"2000.0\""))
-        << "until a chunk runs, a save writes the slots from before the load";
+    EXPECT_TRUE (blobText (beforeChunk).contains ("index=\"2\" locked=\"1\" freq=\"3150.5\""))
+        << "until a chunk takes it, a save writes the state just loaded";
 
     run (target, std::vector<float> (256, 0.0f), 256);
     EXPECT_EQ (target.resonanceSlots[2].getState(), SlotState::Locked);
@@ -160,7 +160,7 @@ TEST (SavedState, LoadingRulesForSlots)
         { "index with trailing letters", "<LearnedResonances><Slot index=\"2x\" locked=\"true\" freq=\"3100\" gain=\"0.4\"/></LearnedResonances>", { { 2, true, 3100.0f, 0.4f } } },
         { "index with decimals", "<LearnedResonances><Slot index=\"2.9\" locked=\"yes\" freq=\"3200\" gain=\"0.3\"/></LearnedResonances>", { { 2, true, 3200.0f, 0.3f } } },
         { "index without digits", "<LearnedResonances><Slot index=\"abc\" locked=\"0\" freq=\"3300\" gain=\"0.2\"/></LearnedResonances>", { { 0, false, 3300.0f, 0.2f } } },
-        { "out-of-range indices", "<LearnedResonances><Slot index=\"-1\" locked=\"1\" freq=\"1\" gain=\"1\"/><Slot index=\"4\" locked=\"1\" freq=\"1\" gain=\"1\"/></LearnedResonances>", { { 0, false, 0.0f, 0.0f }, { 3, false, 0.0f, 0.0f } } },
+        { "out-of-range indices", "<LearnedResonances><Slot index=\"-1\" locked=\"1\" freq=\"1\" gain=\"1\"/><Slot index=\"4\" locked=\"1\" freq=\"1\" gain=\"1\"/></LearnedResonances>", { { 0, false, 2000.0f, 1.0f }, { 3, false, 2000.0f, 1.0f } } },
         { "the later duplicate wins", "<LearnedResonances><Slot index=\"1\" locked=\"1\" freq=\"4000\" gain=\"0.1\"/><Slot index=\"1\" locked=\"0\" freq=\"4100\" gain=\"0.9\"/></LearnedResonances>", { { 1, false, 4100.0f, 0.9f } } },
         { "the last LearnedResonances counts", "<LearnedResonances><Slot index=\"3\" freq=\"5000\"/></LearnedResonances><learnedresonances><Slot index=\"3\" locked=\"Y\" freq=\"6000\" gain=\"0.7\"/></learnedresonances>", { { 3, true, 6000.0f, 0.7f } } },
         { "attribute names are exact", "<LearnedResonances><Slot index=\"1\" Locked=\"1\" Freq=\"4500\" gain=\"0.6\"/></LearnedResonances>", { { 1, false, 2000.0f, 0.6f } } },
@@ -168,7 +168,7 @@ TEST (SavedState, LoadingRulesForSlots)
         { "non-finite or out-of-range values read as missing or clamped",
           "<LearnedResonances><Slot index=\"0\" locked=\"1\" freq=\"1e309\" gain=\"1e30\"/><Slot index=\"1\" freq=\"-1e309\" gain=\"-3\"/></LearnedResonances>",
           { { 0, true, 2000.0f, 1.0f }, { 1, false, 2000.0f, 0.0f } } },
-        { "other elements are ignored", "<LearnedResonances><Notch index=\"2\" freq=\"9\"/><Slot freq=\"9\"/></LearnedResonances>", { { 2, false, 0.0f, 0.0f } } },
+        { "other elements are ignored", "<LearnedResonances><Notch index=\"2\" freq=\"9\"/><Slot freq=\"9\"/></LearnedResonances>", { { 2, false, 2000.0f, 1.0f } } },
     };
     for (const auto& c : cases)
     {
@@ -263,4 +263,73 @@ TEST (SavedState, BadBlobsChangeNothing)
     load (p, wrap (good, 100000u));
     EXPECT_EQ (tubo (p), 7.0f);
     EXPECT_TRUE (p.restoredSlotLocked[0].load());
+}
+
+TEST (SavedState, SlotsAStateDoesNotListAreFreeWithNoCut)
+{
+    // A state listing slot 0 alone, loaded into a fresh instance and into one
+    // whose hand-off held another state's slots: a 2 kHz tone passes as it is.
+    const auto onlySlotZero = wrap (slotsXml ("<LearnedResonances><Slot index=\"0\" locked=\"0\" freq=\"5000\" gain=\"1\"/></LearnedResonances>"));
+    for (const bool loadedBefore : { false, true })
+    {
+        auto p = makeProcessor (48000.0, 512);
+        if (loadedBefore)
+            load (*p, wrap (slotsXml ("<LearnedResonances><Slot index=\"1\" locked=\"1\" freq=\"2000\" gain=\"0.05\"/>"
+                                      "<Slot index=\"2\" locked=\"0\" freq=\"2000\" gain=\"0.0\"/></LearnedResonances>")));
+        load (*p, onlySlotZero);
+        setParam (*p, ParamID::TUBO, 0.0f);
+        for (size_t i = 1; i < 4; ++i)
+        {
+            EXPECT_FALSE (restored (*p, i).locked) << i;
+            EXPECT_EQ (restored (*p, i).gain, 1.0f) << i;
+        }
+        auto reference = makeProcessor (48000.0, 512);
+        const auto tone = sine (2000.0, 48000.0, 9600);
+        const auto out = run (*p, tone, 512);
+        const auto plain = run (*reference, tone, 512);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ (out[i], plain[i]) << loadedBefore << " at " << i;
+    }
+}
+
+TEST (SavedState, AStateLoadedWhileBypassedOrBeforeAnyChunkIsWhatGetsSaved)
+{
+    const auto learned = wrap (slotsXml ("<LearnedResonances>"
+                                         "<Slot index=\"0\" locked=\"1\" freq=\"3100\" gain=\"0.04\"/>"
+                                         "<Slot index=\"1\" locked=\"1\" freq=\"4200\" gain=\"0.04\"/>"
+                                         "<Slot index=\"2\" locked=\"1\" freq=\"5300\" gain=\"0.04\"/>"
+                                         "<Slot index=\"3\" locked=\"1\" freq=\"6400\" gain=\"0.04\"/>"
+                                         "</LearnedResonances>"));
+    const auto savedSlots = [] (CorvaneProcessor& p)
+    {
+        juce::MemoryBlock blob;
+        p.getStateInformation (blob);
+        const auto xml = juce::parseXML (blobText (blob));
+        std::vector<std::pair<bool, float>> slots;
+        if (xml != nullptr)
+            if (auto* l = xml->getChildByName ("LearnedResonances"))
+                for (auto* slot : l->getChildIterator())
+                    slots.emplace_back (slot->getBoolAttribute ("locked"), (float) slot->getDoubleAttribute ("freq"));
+        return slots;
+    };
+    const float freqs[4] = { 3100.0f, 4200.0f, 5300.0f, 6400.0f };
+
+    // Saved before any chunk, and again after bypassed chunks.
+    auto p = makeProcessor (48000.0, 512);
+    setParam (*p, ParamID::BYPASS, 1.0f);
+    load (*p, learned);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const auto slots = savedSlots (*p);
+        ASSERT_EQ (slots.size(), 4u);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_TRUE (slots[i].first) << "pass " << pass << ", slot " << i;
+            EXPECT_FLOAT_EQ (slots[i].second, freqs[i]) << "pass " << pass;
+        }
+        run (*p, whiteNoise (4096, 0.3f), 512);
+    }
+    // The bypassed chunks took the hand-off (and changed no sound).
+    EXPECT_FALSE (p->slotRestorePending.load());
+    EXPECT_EQ (p->resonanceSlots[3].getState(), SlotState::Locked);
 }

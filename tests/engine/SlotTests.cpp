@@ -188,3 +188,28 @@ TEST (LearningWindow, ZeroSampleChunkStillSmoothsOnce)
     p->processBlock (empty, midi);
     EXPECT_NEAR (p->resonanceSlots[0].getGain(), 0.95f + 0.05f * std::pow (10.0f, -1.5f), 1e-6f);
 }
+
+TEST (LearningWindow, LearnLockHoldsWhateverTheOrderOfClicks)
+{
+    // Learn clicked while bypassed, Learn Lock switched on before bypass ends:
+    // the waiting request is dropped and the locked slots stay.
+    auto p = quietProcessor (48000.0, 256);
+    p->resonanceSlots[0].setState (SlotState::Locked);
+    p->resonanceSlots[0].setFreq (3000.0f);
+    const std::vector<float> chunk (256, 0.0f);
+    setParam (*p, ParamID::BYPASS, 1.0f);
+    p->learnRequested = true;
+    run (*p, chunk, 256);
+    setParam (*p, ParamID::LEARN_LOCKED, 1.0f);
+    setParam (*p, ParamID::BYPASS, 0.0f);
+    run (*p, chunk, 256);
+    EXPECT_FALSE (p->learningActive.load());
+    EXPECT_FALSE (p->learnRequested.load()) << "dropped, not kept for later";
+    EXPECT_EQ (p->resonanceSlots[0].getState(), SlotState::Locked);
+
+    // Unlocked again, a new click learns.
+    setParam (*p, ParamID::LEARN_LOCKED, 0.0f);
+    p->learnRequested = true;
+    run (*p, chunk, 256);
+    EXPECT_TRUE (p->learningActive.load());
+}
