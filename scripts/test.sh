@@ -50,7 +50,7 @@ fi
 
 if [ "${OZO_TSAN:-0}" = 1 ]; then
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$OZO_ROOT/tests/sanitizers/tsan.supp"
-    run_suite "$OZO_ROOT/build-tsan" thread -R 'Stress|AnalyzerThread|Lifecycle|SuppressorEndToEnd|Robustness|Slots|LearningWindow' "$@"
+    run_suite "$OZO_ROOT/build-tsan" thread -R 'Stress|AnalyzerThread|Lifecycle|SuppressorEndToEnd|Robustness|Slots|LearningWindow|Snapshot' "$@"
 fi
 
 if [ "${OZO_SKIP_WINDOWS:-0}" != 1 ]; then

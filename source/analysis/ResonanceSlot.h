@@ -4,6 +4,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <cstddef>
 
 enum class SlotState : int
 {
@@ -42,6 +44,34 @@ struct ResonanceSlot
 };
 
 using ResonanceSlots = std::array<ResonanceSlot, 4>;
+
+// The four frequencies the analyzer published for one frame (Hz, -1 where
+// there is none), with the frame's number so the tracker counts each frame once.
+struct CandidateFrame
+{
+    float freq[4] = { -1.0f, -1.0f, -1.0f, -1.0f };
+    std::uint32_t frame = 0;
+};
+
+// What is saved and restored of the four slots, as one value.
+struct SlotRecords
+{
+    struct Record
+    {
+        std::int32_t locked = 0;
+        float freq = 2000.0f;
+        float gain = 1.0f;
+    };
+    Record slot[4];
+
+    static SlotRecords of (const ResonanceSlots& slots) noexcept
+    {
+        SlotRecords r;
+        for (size_t i = 0; i < 4; ++i)
+            r.slot[i] = { slots[i].getState() == SlotState::Locked ? 1 : 0, slots[i].getFreq(), slots[i].getGain() };
+        return r;
+    }
+};
 
 namespace SlotTracking
 {

@@ -11,14 +11,7 @@ CorvaneProcessor::CorvaneProcessor()
       Thread ("AnalyzerThread"),
       parameters (*this, nullptr, "Parameters", createParameterLayout())
 {
-    for (auto& candidate : peakCandidates)
-        candidate.store (-1.0f);
-    for (int i = 0; i < 4; ++i)
-    {
-        restoredSlotLocked[(size_t) i].store (false);
-        restoredSlotFreq[(size_t) i].store (0.0f);
-        restoredSlotGain[(size_t) i].store (0.0f);
-    }
+    savedSlots.publish (SlotRecords::of (resonanceSlots));
 }
 
 CorvaneProcessor::~CorvaneProcessor()
@@ -73,6 +66,8 @@ void CorvaneProcessor::prepareToPlay (double sr, int maxBlock)
     outputGain.prepare (processSpec);
 
     SlotTracking::resetForPrepare (resonanceSlots);
+    savedSlots.publish (SlotRecords::of (resonanceSlots));
+    slotStepPhase = 0;
 
     const int numInputs = getTotalNumInputChannels();
     if (dryBuffer.getNumChannels() != numInputs || dryBuffer.getNumSamples() != maxBlock)
@@ -102,7 +97,16 @@ void CorvaneProcessor::prepareToPlay (double sr, int maxBlock)
 
     prepareToneStage (sr, processSpec);
 
-    startThread (juce::Thread::Priority::normal);
+    // Offline (a renderer, a host's bounce) every hop is analysed by the
+    // processing thread before the next step reads the candidates, so a file
+    // learns the same on every run, under any load and at any block size:
+    // what a real-time run on an idle machine sees. Live, the analyzer
+    // thread does it in the background.
+    analyseInline = isNonRealtime();
+    if (analyseInline)
+        stopAnalyzer();
+    else
+        startThread (juce::Thread::Priority::normal);
 }
 
 void CorvaneProcessor::releaseResources()
@@ -115,18 +119,28 @@ void CorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const int numSamples = buffer.getNumSamples();
     const int maxChunk = preparedBlockSize;
 
-    if (maxChunk <= 0 || numSamples <= maxChunk)
+    // A chunk ends where the next slot step falls, and is never longer than
+    // prepare sized everything for. Blocks of 512 (or any divisor of it) are
+    // never cut: the step falls on their first sample.
+    const auto chunkEnd = [this, maxChunk, numSamples] (int start)
+    {
+        const int toStep = SLOT_STEP_SAMPLES - slotStepPhase;
+        return juce::jmin (numSamples, start + juce::jmin (maxChunk > 0 ? maxChunk : numSamples, toStep));
+    };
+
+    if (numSamples == 0 || chunkEnd (0) == numSamples)
     {
         processChunk (buffer);
         return;
     }
 
-    // Longer host blocks are cut into chunks that refer to the host's memory.
-    for (int start = 0; start < numSamples; start += maxChunk)
+    // Otherwise the chunks refer to the host's memory.
+    for (int start = 0; start < numSamples;)
     {
-        const int length = juce::jmin (maxChunk, numSamples - start);
-        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        const int end = chunkEnd (start);
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, end - start);
         processChunk (chunk);
+        start = end;
     }
 }
 
@@ -154,7 +168,64 @@ void CorvaneProcessor::run()
 
 void CorvaneProcessor::analyseFrame()
 {
-    analyzerState.analyseFrame (sampleRate.load (std::memory_order_relaxed), peakCandidates.data());
+    std::atomic<float> published[AnalyzerState::NUM_PUBLISHED];
+    analyzerState.analyseFrame (sampleRate.load (std::memory_order_relaxed), published);
+    float freqs[4];
+    for (size_t i = 0; i < 4; ++i)
+        freqs[i] = published[i].load (std::memory_order_relaxed);
+    publishCandidates (freqs);
+}
+
+void CorvaneProcessor::analyseWaitingHops()
+{
+    float hop[AnalyzerState::HOP_SIZE];
+    while (analysisRing.available() >= AnalyzerState::HOP_SIZE)
+    {
+        analyzerState.pushSamples (hop, analysisRing.read (hop, AnalyzerState::HOP_SIZE));
+        if (analyzerState.frameReady)
+        {
+            analyzerState.frameReady = false;
+            analyseFrame();
+        }
+    }
+}
+
+void CorvaneProcessor::publishCandidates (const float (&freqs)[4]) noexcept
+{
+    CandidateFrame frame;
+    for (size_t i = 0; i < 4; ++i)
+        frame.freq[i] = freqs[i];
+    frame.frame = ++framesPublished;
+    peakCandidates.publish (frame);
+}
+
+void CorvaneProcessor::restoreSlots (const SlotRecords& records) noexcept
+{
+    const std::lock_guard<std::mutex> writer (slotRestoreWriter);
+    restoredSlots.publish (records);
+    slotRestoresRequested.fetch_add (1, std::memory_order_release);
+}
+
+bool CorvaneProcessor::isSlotRestorePending() const noexcept
+{
+    return slotRestoresRequested.load (std::memory_order_acquire) != slotRestoresTaken.load (std::memory_order_acquire);
+}
+
+void CorvaneProcessor::cancelSlotRestore() noexcept
+{
+    slotRestoresTaken.store (slotRestoresRequested.load (std::memory_order_acquire), std::memory_order_release);
+}
+
+SlotRecords CorvaneProcessor::pendingSlotRestore() const noexcept
+{
+    return restoredSlots.read();
+}
+
+// A state loaded but not yet taken by the audio thread (no chunk since, or
+// none processed at all) is what the project holds.
+SlotRecords CorvaneProcessor::slotsToSave() const noexcept
+{
+    return isSlotRestorePending() ? restoredSlots.read() : savedSlots.read();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

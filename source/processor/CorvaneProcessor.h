@@ -3,6 +3,7 @@
 #include "analysis/AnalysisRingBuffer.h"
 #include "analysis/PeakDetector.h"
 #include "analysis/ResonanceSlot.h"
+#include "analysis/SnapshotCell.h"
 #include "dsp/BandFilter.h"
 #include "dsp/HalfBandOversampler.h"
 #include "dsp/LatencyDelay.h"
@@ -16,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 // The plug-in's processor. It is also the analyzer thread: the thread base's
 // run() drains the analysis ring and learns resonances in the background.
@@ -53,12 +55,25 @@ public:
     // Virtual only so that tests can watch how host blocks are cut.
     virtual void processChunk (juce::AudioBuffer<float>& buffer);
 
-    void advanceLearningWindow (int numSamples);
-    void updateResonanceSlots (float depthDb);
+    // Learning and the slots' gains move in steps, one per SLOT_STEP_SAMPLES
+    // of processed audio whatever the host's block size; a step falls on the
+    // first sample of a chunk (processBlock cuts chunks there).
+    void advanceLearningWindow (bool step);
+    void updateResonanceSlots (float depthDb, bool step);
     // Applies a state's slots once setStateInformation has handed them over.
     void takeSlotRestore() noexcept;
     void feedAnalyzer (const juce::AudioBuffer<float>& chunk);
     void analyseFrame();
+    // Offline: analyses every hop waiting in the ring, on the calling thread.
+    void analyseWaitingHops();
+
+    // Cross-thread hand-offs, each as one consistent value.
+    void publishCandidates (const float (&freqs)[4]) noexcept; // the analyzer's side
+    void restoreSlots (const SlotRecords& records) noexcept;   // the state restore's side
+    bool isSlotRestorePending() const noexcept;
+    void cancelSlotRestore() noexcept;
+    SlotRecords pendingSlotRestore() const noexcept;
+    SlotRecords slotsToSave() const noexcept;
     void runSuppressorPass (juce::AudioBuffer<float>& buffer, SuppressorPass pass);
 
     static constexpr float DELTA_GAIN = 2.8183829f;          // +9 dB
@@ -74,6 +89,7 @@ public:
     // switches, and is first run over this much of the input it missed.
     static constexpr int SECTION_FADE_SAMPLES = 128;
     static constexpr int SECTION_PRIME_SAMPLES = 256;
+    static constexpr int SLOT_STEP_SAMPLES = 512; // one analysis hop
 
     // ---- learning flags (message thread <-> audio thread)
     std::atomic<bool> learnRequested { false };
@@ -90,18 +106,23 @@ public:
 
     // ---- learned resonances and the restore hand-off from setStateInformation
     ResonanceSlots resonanceSlots;
-    std::atomic<bool> slotRestorePending { false };
-    std::array<std::atomic<bool>, 4> restoredSlotLocked {};
-    std::array<std::atomic<float>, 4> restoredSlotFreq {};
-    std::array<std::atomic<float>, 4> restoredSlotGain {};
+    // A restore is pending while more have been requested than taken.
+    SnapshotCell<SlotRecords> restoredSlots;
+    std::atomic<std::uint32_t> slotRestoresRequested { 0 };
+    std::atomic<std::uint32_t> slotRestoresTaken { 0 };
+    SnapshotCell<SlotRecords> savedSlots; // the slots as the last chunk left them
 
     juce::AudioBuffer<float> dryBuffer;
     std::atomic<double> sampleRate { 44100.0 };
     int learnCountdownSamples = 0;
+    int slotStepPhase = 0; // processed samples since the last step
+    std::uint32_t lastTrackedFrame = 0;
 
     // ---- analysis
     AnalyzerState analyzerState;
-    std::array<std::atomic<float>, 4> peakCandidates {};
+    SnapshotCell<CandidateFrame> peakCandidates;
+    std::uint32_t framesPublished = 0; // the analyzer's count
+    bool analyseInline = false;        // offline: hops analysed by the processing thread
     AnalysisRingBuffer analysisRing;
     juce::WaitableEvent analysisReady { false };
 
@@ -149,6 +170,7 @@ private:
     void runSwitches (juce::AudioBuffer<float>& buffer, int numChannels, int hpfIndex, int lpfIndex);
 
     ParameterPointers params { parameters };
+    std::mutex slotRestoreWriter; // one restore publication at a time
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneProcessor)
 };

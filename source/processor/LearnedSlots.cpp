@@ -2,7 +2,7 @@
 
 #include "dsp/Decibels.h"
 
-void CorvaneProcessor::advanceLearningWindow (int numSamples)
+void CorvaneProcessor::advanceLearningWindow (bool step)
 {
     // Learn Lock is enforced where the request is taken: a click that waited
     // (through bypass, say) while the lock went on is dropped, not run.
@@ -15,9 +15,11 @@ void CorvaneProcessor::advanceLearningWindow (int numSamples)
         SlotTracking::clearForLearning (resonanceSlots);
     }
 
-    if (learningActive.load())
+    // The window is counted in steps, so it spans the same audio at every
+    // block size.
+    if (step && learningActive.load())
     {
-        learnCountdownSamples -= numSamples;
+        learnCountdownSamples -= SLOT_STEP_SAMPLES;
         if (learnCountdownSamples <= 0)
         {
             learningActive.exchange (false);
@@ -28,43 +30,60 @@ void CorvaneProcessor::advanceLearningWindow (int numSamples)
 
 void CorvaneProcessor::takeSlotRestore() noexcept
 {
-    if (slotRestorePending.exchange (false))
+    const auto requested = slotRestoresRequested.load (std::memory_order_acquire);
+    if (requested == slotRestoresTaken.load (std::memory_order_relaxed))
+        return;
+
+    // A restore being written right now is taken by a later chunk.
+    SlotRecords records;
+    if (! restoredSlots.tryRead (records))
+        return;
+
+    for (size_t i = 0; i < 4; ++i)
     {
-        for (size_t i = 0; i < 4; ++i)
-        {
-            auto& slot = resonanceSlots[i];
-            slot.setFreq (restoredSlotFreq[i].load (std::memory_order_relaxed));
-            slot.setGain (restoredSlotGain[i].load (std::memory_order_relaxed));
-            slot.setState (restoredSlotLocked[i].load (std::memory_order_relaxed) ? SlotState::Locked : SlotState::Free);
-            slot.hitCount = 0;
-        }
+        auto& slot = resonanceSlots[i];
+        slot.setFreq (records.slot[i].freq);
+        slot.setGain (records.slot[i].gain);
+        slot.setState (records.slot[i].locked != 0 ? SlotState::Locked : SlotState::Free);
+        slot.hitCount = 0;
     }
+    // Saved before the hand-off counts as taken, so a save never falls
+    // between the two.
+    savedSlots.publish (records);
+    slotRestoresTaken.store (requested, std::memory_order_release);
 }
 
-void CorvaneProcessor::updateResonanceSlots (float depthDb)
+void CorvaneProcessor::updateResonanceSlots (float depthDb, bool step)
 {
     takeSlotRestore();
 
+    if (step)
+    {
+        if (learningActive.load())
+        {
+            // Each analysed frame is counted once, however many steps see it.
+            CandidateFrame latest;
+            if (peakCandidates.tryRead (latest) && latest.frame != lastTrackedFrame)
+            {
+                lastTrackedFrame = latest.frame;
+                SlotTracking::trackCandidates (resonanceSlots, latest.freq);
+            }
+        }
+        else
+        {
+            SlotTracking::dropCandidates (resonanceSlots);
+        }
+    }
+
     const float depthGain = decibelsToGain (depthDb);
-
-    if (learningActive.load())
-    {
-        float candidates[4];
-        for (size_t i = 0; i < 4; ++i)
-            candidates[i] = peakCandidates[i].load (std::memory_order_relaxed);
-        SlotTracking::trackCandidates (resonanceSlots, candidates);
-    }
-    else
-    {
-        SlotTracking::dropCandidates (resonanceSlots);
-    }
-
     const double sr = sampleRate.load (std::memory_order_relaxed);
     for (auto& slot : resonanceSlots)
     {
-        SlotTracking::smoothGain (slot, depthGain);
+        if (step)
+            SlotTracking::smoothGain (slot, depthGain);
         SlotTracking::designNotch (slot, sr);
     }
 
     allSlotsLocked.store (SlotTracking::countLocked (resonanceSlots) >= 4, std::memory_order_relaxed);
+    savedSlots.publish (SlotRecords::of (resonanceSlots));
 }

@@ -54,6 +54,11 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     const int numChannels = juce::jmin (numInputs, buffer.getNumChannels());
     const int numDelayed = juce::jmin (numChannels, 2);
 
+    // Steps fall every SLOT_STEP_SAMPLES of audio, counted through bypass
+    // too; a bypassed or silenced chunk simply takes none.
+    const bool step = slotStepPhase == 0 && numSamples > 0;
+    slotStepPhase = (slotStepPhase + numSamples) % SLOT_STEP_SAMPLES;
+
     // Bypassed: the input exactly, delayed by the latency the host is told.
     // The tone section's delay takes the input too, so that nothing older
     // comes out of it when the pedal is switched back on.
@@ -83,7 +88,10 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
 
     bypassDelay.push (buffer.getArrayOfReadPointers(), numDelayed, numSamples);
 
-    advanceLearningWindow (numSamples);
+    if (analyseInline)
+        analyseWaitingHops();
+
+    advanceLearningWindow (step);
 
     applyGain (inputGain, rawValue (params.inGain), buffer);
     inputMeter.process (buffer);
@@ -93,7 +101,7 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
 
     const bool delta = isOn (params.delta);
     const float depthDb = delta ? DELTA_DEPTH_DB : depthKnobToDb (rawValue (params.depth));
-    updateResonanceSlots (depthDb);
+    updateResonanceSlots (depthDb, step);
 
     const bool post = isOn (params.prePost);
     runSuppressorPass (buffer, SuppressorPass::Pre);
@@ -187,7 +195,7 @@ void CorvaneProcessor::feedAnalyzer (const juce::AudioBuffer<float>& chunk)
     if (chunk.getNumChannels() == 0)
         return;
 
-    if (analysisRing.write (chunk.getReadPointer (0), chunk.getNumSamples(), ANALYSIS_FEED_GAIN) > 0)
+    if (analysisRing.write (chunk.getReadPointer (0), chunk.getNumSamples(), ANALYSIS_FEED_GAIN) > 0 && ! analyseInline)
         analysisReady.signal();
 }
 

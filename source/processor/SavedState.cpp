@@ -68,22 +68,16 @@ void CorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (xml == nullptr)
         return;
 
-    // A state loaded but not yet taken by the audio thread (no chunk since,
-    // or none processed at all) is what the project holds: save that.
-    const bool restorePending = slotRestorePending.load();
+    const auto slots = slotsToSave();
     auto* learned = xml->createNewChildElement (LEARNED_TAG.toString());
     for (int i = 0; i < 4; ++i)
     {
-        const auto k = (size_t) i;
-        const auto& slot = resonanceSlots[k];
-        const bool locked = restorePending ? restoredSlotLocked[k].load() : slot.getState() == SlotState::Locked;
-        const float freq = restorePending ? restoredSlotFreq[k].load() : slot.getFreq();
-        const float gain = restorePending ? restoredSlotGain[k].load() : slot.getGain();
+        const auto& slot = slots.slot[(size_t) i];
         auto* element = learned->createNewChildElement (SLOT_TAG);
         element->setAttribute ("index", i);
-        element->setAttribute ("locked", locked ? 1 : 0);
-        element->setAttribute ("freq", (double) freq);
-        element->setAttribute ("gain", (double) gain);
+        element->setAttribute ("locked", slot.locked != 0 ? 1 : 0);
+        element->setAttribute ("freq", (double) slot.freq);
+        element->setAttribute ("gain", (double) slot.gain);
     }
 
     copyXmlToBinary (*xml, destData);
@@ -111,12 +105,7 @@ void CorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     // A slot the state does not list is free and cuts nothing.
-    for (size_t i = 0; i < 4; ++i)
-    {
-        restoredSlotLocked[i].store (false, std::memory_order_relaxed);
-        restoredSlotFreq[i].store (2000.0f, std::memory_order_relaxed);
-        restoredSlotGain[i].store (1.0f, std::memory_order_relaxed);
-    }
+    SlotRecords records;
 
     for (auto* element : learned->getChildIterator())
     {
@@ -132,12 +121,12 @@ void CorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
         // enormous level into the audio, so it is read as if it were missing.
         const auto freq = (float) element->getDoubleAttribute ("freq", 2000.0);
         const auto gain = (float) element->getDoubleAttribute ("gain", 1.0);
-        const auto i = (size_t) index;
-        restoredSlotLocked[i].store (element->getBoolAttribute ("locked", false), std::memory_order_relaxed);
-        restoredSlotFreq[i].store (std::isfinite (freq) ? freq : 2000.0f, std::memory_order_relaxed);
-        restoredSlotGain[i].store (std::isnan (gain) ? 1.0f : juce::jlimit (0.0f, 1.0f, gain), std::memory_order_relaxed);
+        auto& record = records.slot[(size_t) index];
+        record.locked = element->getBoolAttribute ("locked", false) ? 1 : 0;
+        record.freq = std::isfinite (freq) ? freq : 2000.0f;
+        record.gain = std::isnan (gain) ? 1.0f : juce::jlimit (0.0f, 1.0f, gain);
     }
 
-    // Published last: the audio thread takes the arrays once it sees the flag.
-    slotRestorePending.store (true);
+    // Handed over whole: the audio thread takes all four slots at once.
+    restoreSlots (records);
 }

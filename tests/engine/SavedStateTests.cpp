@@ -34,7 +34,8 @@ struct Restored
 
 Restored restored (const CorvaneProcessor& p, size_t i)
 {
-    return { p.restoredSlotLocked[i].load(), p.restoredSlotFreq[i].load(), p.restoredSlotGain[i].load() };
+    const auto r = p.pendingSlotRestore().slot[i];
+    return { r.locked != 0, r.freq, r.gain };
 }
 
 // The XML text of a blob (it starts after the magic and the length).
@@ -97,6 +98,11 @@ TEST (SavedState, RoundTripRestoresParametersAndSlotsAtTheFirstChunk)
     source->resonanceSlots[2].setFreq (3150.5f);
     source->resonanceSlots[2].setGain (0.5f);
     source->resonanceSlots[1].setFreq (4321.0f);
+    {
+        juce::AudioBuffer<float> empty (2, 0); // an empty block publishes the slots as they stand
+        juce::MidiBuffer midi;
+        source->processBlock (empty, midi);
+    }
     juce::MemoryBlock blob;
     source->getStateInformation (blob);
 
@@ -174,7 +180,7 @@ TEST (SavedState, LoadingRulesForSlots)
     {
         CorvaneProcessor p;
         load (p, wrap (slotsXml (c.inner)));
-        EXPECT_TRUE (p.slotRestorePending.load()) << c.what;
+        EXPECT_TRUE (p.isSlotRestorePending()) << c.what;
         EXPECT_EQ (tubo (p), 7.0f) << c.what;
         for (const auto& e : c.expected)
         {
@@ -203,14 +209,14 @@ TEST (SavedState, RootAndLearnedResonancesRules)
     CorvaneProcessor other;
     load (other, wrap ("<Preset><PARAM id=\"TUBO\" value=\"9\"/><LearnedResonances><Slot index=\"1\" locked=\"1\" freq=\"2500\" gain=\"0.2\"/></LearnedResonances></Preset>"));
     EXPECT_EQ (tubo (other), 0.0f);
-    EXPECT_TRUE (other.restoredSlotLocked[1].load());
-    EXPECT_TRUE (other.slotRestorePending.load());
+    EXPECT_TRUE (restored (other, 1).locked);
+    EXPECT_TRUE (other.isSlotRestorePending());
 
     // No LearnedResonances: the slots and the hand-off stay as they were.
     CorvaneProcessor none;
     load (none, wrap (slotsXml ("")));
     EXPECT_EQ (tubo (none), 7.0f);
-    EXPECT_FALSE (none.slotRestorePending.load());
+    EXPECT_FALSE (none.isSlotRestorePending());
 }
 
 TEST (SavedState, BadBlobsChangeNothing)
@@ -255,14 +261,14 @@ TEST (SavedState, BadBlobsChangeNothing)
         setParam (p, ParamID::TUBO, 3.0f);
         load (p, blob);
         EXPECT_EQ (tubo (p), 3.0f) << what;
-        EXPECT_FALSE (p.slotRestorePending.load()) << what;
+        EXPECT_FALSE (p.isSlotRestorePending()) << what;
     }
 
     // A length beyond the bytes present: only what is there is read.
     CorvaneProcessor p;
     load (p, wrap (good, 100000u));
     EXPECT_EQ (tubo (p), 7.0f);
-    EXPECT_TRUE (p.restoredSlotLocked[0].load());
+    EXPECT_TRUE (restored (p, 0).locked);
 }
 
 TEST (SavedState, SlotsAStateDoesNotListAreFreeWithNoCut)
@@ -330,6 +336,6 @@ TEST (SavedState, AStateLoadedWhileBypassedOrBeforeAnyChunkIsWhatGetsSaved)
         run (*p, whiteNoise (4096, 0.3f), 512);
     }
     // The bypassed chunks took the hand-off (and changed no sound).
-    EXPECT_FALSE (p->slotRestorePending.load());
+    EXPECT_FALSE (p->isSlotRestorePending());
     EXPECT_EQ (p->resonanceSlots[3].getState(), SlotState::Locked);
 }

@@ -22,11 +22,14 @@ std::unique_ptr<CorvaneProcessor> quietProcessor (double rate, int block)
     return p;
 }
 
-void publish (CorvaneProcessor& p, float freq)
+// One analysed frame's candidates, as the analyzer publishes them.
+void publish (CorvaneProcessor& p, std::initializer_list<float> freqs)
 {
-    p.peakCandidates[0] = freq;
-    for (size_t i = 1; i < 4; ++i)
-        p.peakCandidates[i] = -1.0f;
+    float c[4] = { -1.0f, -1.0f, -1.0f, -1.0f };
+    int i = 0;
+    for (const float f : freqs)
+        c[i++] = f;
+    p.publishCandidates (c);
 }
 } // namespace
 
@@ -111,82 +114,114 @@ TEST (Slots, TableOfLearningCases)
     }
 }
 
-TEST (LearningWindow, EndsInTheThreeHundredthChunkAndDropsPendingCandidates)
+TEST (LearningWindow, SpansThreeSecondsOfStepsAndDropsPendingCandidates)
 {
-    // 48 kHz: 144000 samples, 300 chunks of 480.
-    auto p = quietProcessor (48000.0, 480);
-    const std::vector<float> chunk (480, 0.0f);
-    publish (*p, 3000.0f);
+    // 48 kHz: 144000 samples, 281.25 steps of 512; one step per chunk here.
+    auto p = quietProcessor (48000.0, 512);
+    const std::vector<float> chunk (512, 0.0f);
     p->learnRequested = true;
-    run (*p, chunk, 480);
-    EXPECT_TRUE (p->learningActive.load());
-    EXPECT_EQ (p->resonanceSlots[0].getState(), SlotState::Candidate);
-    for (int i = 2; i <= 4; ++i)
-        run (*p, chunk, 480);
-    EXPECT_EQ (p->resonanceSlots[0].getState(), SlotState::Locked);
+    for (int i = 0; i < 4; ++i)
+    {
+        publish (*p, { 3000.0f });
+        run (*p, chunk, 512);
+        EXPECT_TRUE (p->learningActive.load());
+        EXPECT_EQ (p->resonanceSlots[0].getState(), i < 3 ? SlotState::Candidate : SlotState::Locked) << i;
+    }
 
-    for (int i = 5; i <= 297; ++i)
-        run (*p, chunk, 480);
-    publish (*p, 7000.0f);
-    run (*p, chunk, 480); // 298
-    run (*p, chunk, 480); // 299
+    for (int i = 4; i < 280; ++i)
+        run (*p, chunk, 512);
+    publish (*p, { 7000.0f });
+    run (*p, chunk, 512); // step 280: still learning
     EXPECT_TRUE (p->learningActive.load());
     EXPECT_EQ (p->resonanceSlots[1].getState(), SlotState::Candidate);
-    run (*p, chunk, 480); // 300: the window closes and the pending candidate goes
+    run (*p, chunk, 512); // step 281: the window closes and the pending candidate goes
     EXPECT_FALSE (p->learningActive.load());
     EXPECT_EQ (p->resonanceSlots[1].getState(), SlotState::Free);
     EXPECT_EQ (p->resonanceSlots[0].getState(), SlotState::Locked);
 
     // After the window, published candidates change nothing.
-    publish (*p, 9000.0f);
-    run (*p, chunk, 480);
+    publish (*p, { 9000.0f });
+    run (*p, chunk, 512);
     EXPECT_EQ (p->resonanceSlots[2].getState(), SlotState::Free);
+}
+
+TEST (LearningWindow, EachFrameIsCountedOnceWhateverTheBlockSize)
+{
+    // One frame seen by many steps is one hit; the window closes after the
+    // same audio at every block size.
+    for (const int block : { 32, 100, 512, 2048 })
+    {
+        auto p = quietProcessor (48000.0, block);
+        p->learnRequested = true;
+        publish (*p, { 3000.0f });
+        run (*p, std::vector<float> (4096, 0.0f), block);
+        EXPECT_EQ (p->resonanceSlots[0].getState(), SlotState::Candidate) << block;
+        EXPECT_EQ (p->resonanceSlots[0].hitCount, 1) << block;
+
+        run (*p, std::vector<float> (143872 - 4096, 0.0f), block); // 281 steps in all
+        EXPECT_TRUE (p->learningActive.load()) << block;
+        run (*p, std::vector<float> (512, 0.0f), block);
+        EXPECT_FALSE (p->learningActive.load()) << block;
+    }
 }
 
 TEST (LearningWindow, AllLockedFlagAndARestartedLearn)
 {
-    auto p = quietProcessor (48000.0, 256);
-    const std::vector<float> chunk (256, 0.0f);
+    auto p = quietProcessor (48000.0, 512);
+    const std::vector<float> chunk (512, 0.0f);
     p->learnRequested = true;
-    const float freqs[4] = { 2000.0f, 4000.0f, 6000.0f, 8000.0f };
-    for (int i = 0; i < 4; ++i)
-        p->peakCandidates[(size_t) i] = freqs[i];
     for (int i = 0; i < 3; ++i)
     {
-        run (*p, chunk, 256);
+        publish (*p, { 2000.0f, 4000.0f, 6000.0f, 8000.0f });
+        run (*p, chunk, 512);
         EXPECT_FALSE (p->allSlotsLocked.load());
     }
-    run (*p, chunk, 256);
+    publish (*p, { 2000.0f, 4000.0f, 6000.0f, 8000.0f });
+    run (*p, chunk, 512);
     EXPECT_TRUE (p->allSlotsLocked.load());
 
     // A new Learn clears every slot at once, no fade.
     for (int i = 0; i < 50; ++i)
-        run (*p, chunk, 256);
+        run (*p, chunk, 512);
     p->learnRequested = true;
-    for (auto& c : p->peakCandidates)
-        c = -1.0f;
-    run (*p, chunk, 256);
+    publish (*p, {});
+    run (*p, chunk, 512);
     EXPECT_FALSE (p->allSlotsLocked.load());
     for (const auto& slot : p->resonanceSlots)
     {
         EXPECT_EQ (slot.getState(), SlotState::Free);
         EXPECT_NEAR (slot.getGain(), 1.0f, 1e-6f);
     }
-    EXPECT_EQ (p->learnCountdownSamples, 144000 - 256);
+    EXPECT_EQ (p->learnCountdownSamples, 144000 - 512);
 }
 
-TEST (LearningWindow, ZeroSampleChunkStillSmoothsOnce)
+TEST (LearningWindow, CutFadesInTheSameAtEveryBlockSize)
 {
-    auto p = quietProcessor (48000.0, 256);
-    p->resonanceSlots[0].setState (SlotState::Locked);
-    p->resonanceSlots[0].setFreq (3000.0f);
-    juce::AudioBuffer<float> empty (2, 0);
-    juce::MidiBuffer midi;
-    p->processBlock (empty, midi);
-    EXPECT_NEAR (p->resonanceSlots[0].getGain(), 0.95f + 0.05f * 1.0f, 1e-6f) << "depth 0 dB: target 1";
-    setParam (*p, ParamID::DEPTH, -10.0f);
-    p->processBlock (empty, midi);
-    EXPECT_NEAR (p->resonanceSlots[0].getGain(), 0.95f + 0.05f * std::pow (10.0f, -1.5f), 1e-6f);
+    // A locked slot's gain steps toward the depth once per 512 samples of
+    // audio: after the same audio it is the same at every block size, and an
+    // empty block takes no step.
+    float reference = 0.0f;
+    for (const int block : { 512, 32, 100, 8192 })
+    {
+        auto p = quietProcessor (48000.0, block);
+        setParam (*p, ParamID::DEPTH, -10.0f);
+        p->resonanceSlots[0].setState (SlotState::Locked);
+        p->resonanceSlots[0].setFreq (3000.0f);
+        run (*p, std::vector<float> (24576, 0.0f), block); // 48 steps
+        const float gain = p->resonanceSlots[0].getGain();
+        if (block == 512)
+            reference = gain;
+        EXPECT_EQ (gain, reference) << block;
+
+        juce::AudioBuffer<float> empty (2, 0);
+        juce::MidiBuffer midi;
+        p->processBlock (empty, midi);
+        EXPECT_EQ (p->resonanceSlots[0].getGain(), gain) << block;
+    }
+    float expected = 1.0f;
+    for (int i = 0; i < 48; ++i)
+        expected = 0.95f * expected + 0.05f * std::pow (10.0f, -1.5f);
+    EXPECT_NEAR (reference, expected, 1e-5f);
 }
 
 TEST (LearningWindow, LearnLockHoldsWhateverTheOrderOfClicks)

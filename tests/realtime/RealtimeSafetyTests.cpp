@@ -140,13 +140,12 @@ TEST (RealtimeSafety, NoAllocationAndOnlyTheWakeUpLockInProcessBlock)
             for (const auto& s : config.settings)
                 set (p, s.id, s.value);
             if (config.lockSlots)
+            {
+                SlotRecords locked;
                 for (size_t i = 0; i < 4; ++i)
-                {
-                    p.restoredSlotLocked[i] = true;
-                    p.restoredSlotFreq[i] = 2000.0f + 1500.0f * (float) i;
-                    p.restoredSlotGain[i] = 1.0f;
-                }
-            p.slotRestorePending = config.lockSlots;
+                    locked.slot[i] = { 1, 2000.0f + 1500.0f * (float) i, 1.0f };
+                p.restoreSlots (locked);
+            }
             p.learnRequested = true;
 
             juce::AudioBuffer<float> buffer (channels, 1300);
@@ -165,7 +164,7 @@ TEST (RealtimeSafety, NoAllocationAndOnlyTheWakeUpLockInProcessBlock)
                 if (block > 0 && std::string (config.name) != "bypass")
                     params[7 + block % 6]->setValueNotifyingHost (random.nextFloat());
 
-                const int chunks = (n + 511) / 512;
+                const int chunks = (n + 511) / 512 + 1; // a block starting between two slot steps is cut once more
                 long allocated, freed, locked;
                 {
                     const CountingScope scope;
@@ -190,13 +189,10 @@ TEST (RealtimeSafety, DecayIntoSilenceLeavesNoSubnormals)
     set (p, "TUBO", 6.0f);
     set (p, "EQ_LOW", 8.0f);
     set (p, "PRE_POST", 1.0f);
+    SlotRecords locked;
     for (size_t i = 0; i < 4; ++i)
-    {
-        p.restoredSlotLocked[i] = true;
-        p.restoredSlotFreq[i] = 2500.0f * (float) (i + 1);
-        p.restoredSlotGain[i] = 0.1f;
-    }
-    p.slotRestorePending = true;
+        locked.slot[i] = { 1, 2500.0f * (float) (i + 1), 0.1f };
+    p.restoreSlots (locked);
 
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;

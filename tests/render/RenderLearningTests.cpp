@@ -2,6 +2,11 @@
 // over from a learning file, and carried out again for a host.
 #include "RenderTestSupport.h"
 
+#include "DemoPhrase.h"
+#include "RenderLoop.h"
+
+#include <array>
+
 using namespace ozo::render_test;
 
 namespace
@@ -23,13 +28,10 @@ juce::MemoryBlock savedStateWithSlots (const std::vector<std::pair<int, float>>&
     processor.prepareToPlay (RATE, 512);
     auto* depth = processor.parameters.getParameter ("DEPTH");
     depth->setValueNotifyingHost (depth->convertTo0to1 (-10.0f));
+    SlotRecords records;
     for (const auto& [index, hz] : lockedSlots)
-    {
-        auto& slot = processor.resonanceSlots[(size_t) index];
-        slot.setState (SlotState::Locked);
-        slot.setFreq (hz);
-        slot.setGain (std::pow (10.0f, -30.0f / 20.0f));
-    }
+        records.slot[(size_t) index] = { 1, hz, std::pow (10.0f, -30.0f / 20.0f) };
+    processor.restoreSlots (records);
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     processor.releaseResources();
@@ -152,4 +154,72 @@ TEST (RenderLearning, LearnOnTheInputCutsTheToneOnceTheSlotLocks)
     EXPECT_NEAR (db (0.0, 0.05), 0.0, 0.5);
     EXPECT_LT (db (1.0, 0.5), db (0.3, 0.5) - 3.0);
     EXPECT_LT (db (5.5, 0.5), -24.0);
+}
+
+// Learning offline on the demo phrase: the same slots, and the same cut at
+// the same moment, at every host block size a DAW may use.
+TEST (RenderLearning, DemoLearnsTheSameAtEveryBlockSize)
+{
+    const auto phrase = DemoPhrase::synthesize();
+    struct Snapshot
+    {
+        std::array<SlotState, 4> states;
+        std::array<float, 4> freqs, gains;
+    };
+    // The slots every 8192 samples: a point every block size reaches.
+    const auto learn = [&phrase] (int block)
+    {
+        CorvaneProcessor p;
+        EXPECT_TRUE (prepareForFile (p, 1, DemoPhrase::SAMPLE_RATE, block).wasOk());
+        auto* depth = p.parameters.getParameter ("DEPTH");
+        depth->setValueNotifyingHost (depth->convertTo0to1 (-10.0f));
+        p.learnRequested = true;
+        std::vector<Snapshot> trace;
+        juce::AudioBuffer<float> buffer (1, block);
+        juce::MidiBuffer midi;
+        for (int start = 0; start + block <= phrase.getNumSamples(); start += block)
+        {
+            buffer.copyFrom (0, 0, phrase, 0, start, block);
+            p.processBlock (buffer, midi);
+            if ((start + block) % 8192 == 0)
+            {
+                Snapshot s;
+                for (size_t i = 0; i < 4; ++i)
+                {
+                    s.states[i] = p.resonanceSlots[i].getState();
+                    s.freqs[i] = p.resonanceSlots[i].getFreq();
+                    s.gains[i] = p.resonanceSlots[i].getGain();
+                }
+                trace.push_back (s);
+            }
+        }
+        return trace;
+    };
+
+    const auto reference = learn (512);
+    ASSERT_FALSE (reference.empty());
+    int locked = 0;
+    bool whistle = false;
+    for (size_t i = 0; i < 4; ++i)
+        if (reference.back().states[i] == SlotState::Locked)
+        {
+            ++locked;
+            whistle = whistle || std::abs (reference.back().freqs[i] - (float) DemoPhrase::WHISTLE_HZ) < 5.0f;
+            EXPECT_LT (reference.back().gains[i], 0.04f) << "the cut reaches -30 dB by the end";
+        }
+    EXPECT_GE (locked, 2);
+    EXPECT_TRUE (whistle) << "the 7930 Hz whistle is learned";
+
+    for (const int block : { 32, 64, 128, 256, 1024, 8192 })
+    {
+        const auto trace = learn (block);
+        ASSERT_EQ (trace.size(), reference.size()) << block;
+        for (size_t t = 0; t < trace.size(); ++t)
+            for (size_t i = 0; i < 4; ++i)
+            {
+                EXPECT_EQ (trace[t].states[i], reference[t].states[i]) << "block " << block << ", slot " << i << " at " << (t + 1) * 8192;
+                EXPECT_NEAR (trace[t].freqs[i], reference[t].freqs[i], 1.0f) << "block " << block << ", slot " << i;
+                EXPECT_NEAR (trace[t].gains[i], reference[t].gains[i], 1e-4f) << "block " << block << ", slot " << i;
+            }
+    }
 }

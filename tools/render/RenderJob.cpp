@@ -175,7 +175,7 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
         // taken at the first chunk.
         auto learner = std::make_unique<CorvaneProcessor>();
         configure (*learner, savedState, settings);
-        learner->slotRestorePending = false; // Learn starts from nothing
+        learner->cancelSlotRestore(); // Learn starts from nothing
         if (auto r = prepareForFile (*learner, learnSource->numChannels(), learnSource->sampleRate(), options.blockSize); r.failed())
             return r;
         learner->learnRequested = true;
@@ -195,7 +195,7 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
     else if (options.learn)
     {
         // A Learn pressed at the start replaces whatever the state had locked.
-        processor->slotRestorePending = false;
+        processor->cancelSlotRestore();
         result.learning = "on the input, from its start";
     }
 

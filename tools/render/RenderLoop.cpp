@@ -6,25 +6,6 @@ namespace
 {
 std::atomic<bool> stopRequested { false };
 static_assert (std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-// Offline the blocks come much faster than in real time, where the analyzer
-// thread has long drained the ring before the next block arrives. While
-// learning, every completed hop is therefore left to the analyzer: wait until
-// it has taken the hop, then one more millisecond for the frame analysis to
-// publish its candidates. A file then learns what the same audio would teach
-// the plug-in in a DAW.
-void letAnalyzerCatchUp (CorvaneProcessor& processor)
-{
-    constexpr int MAX_WAIT_MS = 2000;
-    for (int wait = 0; wait < MAX_WAIT_MS && processor.analysisRing.available() >= AnalyzerState::HOP_SIZE; ++wait)
-        juce::Thread::sleep (1);
-    juce::Thread::sleep (1);
-}
-
-bool isLearning (const CorvaneProcessor& processor)
-{
-    return processor.learnRequested.load() || processor.learningActive.load();
-}
 } // namespace
 
 juce::Result prepareForFile (CorvaneProcessor& processor, int numChannels, double sampleRate, int blockSize)
@@ -36,6 +17,8 @@ juce::Result prepareForFile (CorvaneProcessor& processor, int numChannels, doubl
     if (! processor.setBusesLayout (layout))
         return juce::Result::fail ("the plug-in does not accept " + juce::String (numChannels) + " channels");
 
+    // Offline: the processor analyses every hop itself before the next step,
+    // so a file learns the same on every run and at every block size.
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
@@ -52,7 +35,6 @@ juce::Result runRenderPass (CorvaneProcessor& processor, AudioFileSource& source
     juce::AudioBuffer<float> buffer (channels, pass.blockSize);
     juce::MidiBuffer midi;
     juce::int64 toTrim = latency;
-    juce::int64 sinceHop = 0;
 
     for (juce::int64 position = 0; position < totalLength; position += pass.blockSize)
     {
@@ -71,13 +53,7 @@ juce::Result runRenderPass (CorvaneProcessor& processor, AudioFileSource& source
         if (pass.onInput && fromFile > 0)
             pass.onInput (buffer, fromFile);
 
-        const bool learning = isLearning (processor);
         processor.processBlock (buffer, midi);
-
-        sinceHop += numSamples;
-        if (learning && sinceHop >= AnalyzerState::HOP_SIZE)
-            letAnalyzerCatchUp (processor);
-        sinceHop %= AnalyzerState::HOP_SIZE;
 
         const int trimmed = (int) juce::jmin (toTrim, (juce::int64) numSamples);
         toTrim -= trimmed;
