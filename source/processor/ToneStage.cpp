@@ -8,6 +8,7 @@ namespace
 {
 // 2 pi f in rad/s, as single-precision constants.
 constexpr float FIXED_BELL_ANGULAR = 19609.822f; // 3121 Hz
+constexpr float FIXED_BELL_HZ = 3121.0f;
 constexpr float EQ_LOW_ANGULAR = 879.646f;       // 140 Hz
 constexpr float EQ_MID_ANGULAR = 3298.6724f;     // 525 Hz
 constexpr float EQ_HIGH_ANGULAR = 37699.113f;    // 6 kHz
@@ -20,6 +21,17 @@ constexpr float FIXED_BELL_DB = -1.5f;
 
 constexpr float FIRST_ORDER_HPF_ANGULAR = 376.99112f; // tan (this / fs): -3 dB at 120 Hz
 constexpr float EQ_CHANGE_DB = 0.001f;
+
+// A filter tuned at or above this share of the Nyquist frequency would warp
+// past the top of the spectrum (unstable, or acting far below its frequency)
+// and has next to nothing to act on there: it is left out. At 44.1 kHz and
+// above every filter is far below it.
+constexpr float USABLE_SHARE_OF_NYQUIST = 0.95f;
+
+bool usableAt (float hz, double sampleRate) noexcept
+{
+    return hz < USABLE_SHARE_OF_NYQUIST * 0.5f * (float) sampleRate;
+}
 } // namespace
 
 bool CorvaneProcessor::EqSettings::isFlat() const noexcept
@@ -37,8 +49,13 @@ void CorvaneProcessor::prepareToneStage (double sr, const juce::dsp::ProcessSpec
         for (auto* band : { eqLowBand, eqMidBand, eqHighBand, eqHighCompBand })
             band[ch].setSampleRate (oversampledRate);
 
+        // Left out at very low rates: 0 dB at a safe frequency passes every
+        // sample exactly.
         fixedBell[ch].setSampleRate ((float) sr);
-        fixedBell[ch].setBell (FIXED_BELL_ANGULAR, FIXED_BELL_DAMPING, FIXED_BELL_DB);
+        if (usableAt (FIXED_BELL_HZ, sr))
+            fixedBell[ch].setBell (FIXED_BELL_ANGULAR, FIXED_BELL_DAMPING, FIXED_BELL_DB);
+        else
+            fixedBell[ch].setBell (0.25f * juce::MathConstants<float>::twoPi * (float) sr, FIXED_BELL_DAMPING, 0.0f);
 
         highPassSvf[ch].prepare (processSpec);
         highPassSvf[ch].setType (juce::dsp::StateVariableTPTFilterType::highpass);
@@ -327,7 +344,8 @@ void CorvaneProcessor::runSwitches (juce::AudioBuffer<float>& buffer, int numCha
 {
     const int numSamples = buffer.getNumSamples();
     const bool useSvfHigh = hpfIndex != 0;
-    const bool useLow = lpfIndex != 2;
+    const float lowPassHz = lpfIndex == 0 ? 8000.0f : 10000.0f;
+    const bool useLow = lpfIndex != 2 && usableAt (lowPassHz, sampleRate.load (std::memory_order_relaxed));
 
     float* data[2] = { nullptr, nullptr };
     for (int ch = 0; ch < numChannels; ++ch)
@@ -335,7 +353,7 @@ void CorvaneProcessor::runSwitches (juce::AudioBuffer<float>& buffer, int numCha
         if (useSvfHigh)
             highPassSvf[ch].setCutoffFrequency (hpfIndex == 1 ? 80.0f : 50.0f);
         if (useLow)
-            lowPassSvf[ch].setCutoffFrequency (lpfIndex == 0 ? 8000.0f : 10000.0f);
+            lowPassSvf[ch].setCutoffFrequency (lowPassHz);
         data[ch] = buffer.getWritePointer (ch);
     }
 

@@ -92,3 +92,28 @@ TEST (RenderErrors, EachFailureIsOneLineANonZeroExitAndNoOutput)
         EXPECT_TRUE (snapshot (folder.dir) == before);
     }
 }
+
+TEST (RenderErrors, AnEmptyValueAfterTheEqualsSignIsAUsageError)
+{
+    // "--state-out=" must not take the next argument (here the input) as its
+    // value: exit 2, one line, nothing written, the input untouched.
+    ScratchFolder folder;
+    writeWav (folder / "take.wav", shortSignal (2), 48000.0);
+    const auto take = (folder / "take.wav").getFullPathName();
+    const auto demo = (folder / "demo").getFullPathName();
+    const auto before = snapshot (folder.dir);
+    for (const char* option : { "--set", "--block", "--learn-from", "--state-in", "--state-out", "--plot", "--out-dir" })
+    {
+        SCOPED_TRACE (option);
+        for (const auto& args : { juce::StringArray { juce::String (option) + "=", take },
+                                  juce::StringArray { "--out-dir=" + demo, juce::String (option) + "=", take } })
+        {
+            const auto run = render (args);
+            EXPECT_EQ (run.status, 2);
+            EXPECT_EQ (countLines (run.err), 1) << run.err;
+            EXPECT_NE (run.err.find (juce::String (option).toStdString() + "="), std::string::npos) << run.err;
+            EXPECT_TRUE (run.out.empty()) << run.out;
+            EXPECT_TRUE (snapshot (folder.dir) == before);
+        }
+    }
+}

@@ -17,8 +17,12 @@ void LongTermSpectrum::add (const juce::AudioBuffer<float>& buffer, int start, i
 {
     for (int i = 0; i < numSamples; ++i)
     {
+        // A NaN or infinite sample counts as silence: the curve stays a curve.
         for (size_t ch = 0; ch < history.size(); ++ch)
-            history[ch][(size_t) writePos] = buffer.getSample ((int) ch, start + i);
+        {
+            const float x = buffer.getSample ((int) ch, start + i);
+            history[ch][(size_t) writePos] = std::isfinite (x) ? x : 0.0f;
+        }
         writePos = (writePos + 1) % FRAME_SIZE;
         filled = juce::jmin (filled + 1, FRAME_SIZE);
 

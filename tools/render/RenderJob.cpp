@@ -235,6 +235,9 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
     if (options.learn && processor->learningActive.load())
         result.notes.add ("the input is shorter than the 3 s learning window; learning stopped at its end");
 
+    if (result.output.nonFiniteSamples > 0)
+        result.notes.add ("the output is broken, not silent: " + juce::String (result.output.nonFiniteSamples)
+                          + " of its samples are NaN or infinite");
     collectSlots (*processor, result);
     result.sampleRate = input->sampleRate();
     result.latencySamples = processor->getLatencySamples();

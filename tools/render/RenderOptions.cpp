@@ -15,10 +15,14 @@ struct ArgumentCursor
 
     bool done() const { return next >= args.size(); }
 
-    juce::Result takeValue (const juce::String& option, juce::String& inlineValue, juce::String& value)
+    // hasInline: the option came as "--name=..."; its value is what follows
+    // the sign, even when that is nothing (never the next argument).
+    juce::Result takeValue (const juce::String& option, bool hasInline, const juce::String& inlineValue, juce::String& value)
     {
-        if (inlineValue.isNotEmpty())
+        if (hasInline)
         {
+            if (inlineValue.isEmpty())
+                return juce::Result::fail (option + "= needs a value after the equals sign");
             value = inlineValue;
             return juce::Result::ok();
         }
@@ -106,7 +110,7 @@ juce::Result parseRenderOptions (const juce::StringArray& args, RenderOptions& o
         else if (name == "--set" || name == "--block" || name == "--learn-from" || name == "--state-in"
                  || name == "--state-out" || name == "--plot" || name == "--out-dir")
         {
-            if (auto r = cursor.takeValue (name, inlineValue, value); r.failed())
+            if (auto r = cursor.takeValue (name, arg.contains ("="), inlineValue, value); r.failed())
                 return r;
 
             if (name == "--set")

@@ -55,6 +55,8 @@ void printReport (const RenderResult& r, std::ostream& out)
         << "  input    " << dbfs (r.input.rmsDbfs()) << "  " << dbfs (r.input.peakDbfs()) << "\n"
         << "  output   " << dbfs (r.output.rmsDbfs()) << "  " << dbfs (r.output.peakDbfs()) << "\n";
     out << "Clipped:  " << r.output.clippedSamples << " output samples at or above full scale\n";
+    out << "Broken:   " << r.input.nonFiniteSamples << " input and " << r.output.nonFiniteSamples
+        << " output samples are NaN or infinite" << (r.input.nonFiniteSamples + r.output.nonFiniteSamples > 0 ? " (left out of the levels and the plot)" : "") << "\n";
     out << "Latency:  " << r.latencySamples << " samples (" << juce::String (1000.0 * r.latencySamples / r.sampleRate, 2) << " ms), "
         << (r.latencyCompensated ? "trimmed from the start of the output" : "kept in the output (--latency-compensate trims it)") << "\n";
 

@@ -1,0 +1,87 @@
+// Every sample rate a host may offer, with every switch position and every
+// knob at its ends: the output stays finite and sane.
+#include "EngineFixture.h"
+
+using namespace ozo::test;
+
+namespace
+{
+struct Setting
+{
+    const char* id;
+    float value;
+};
+} // namespace
+
+TEST (SampleRates, EveryRateAndSettingGivesFiniteOutput)
+{
+    const double rates[] = { 8000.0, 11025.0, 12000.0, 16000.0, 22050.0, 24000.0, 32000.0, 44100.0,
+                             48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 };
+    // The knobs at one end or the other; delta listening and POST with locked slots.
+    const std::vector<std::vector<Setting>> ends = {
+        {},
+        { { ParamID::IN_GAIN, 15.0f }, { ParamID::OUT_GAIN, 15.0f }, { ParamID::EQ_LOW, 10.0f }, { ParamID::EQ_MID, 10.0f },
+          { ParamID::EQ_HIGH, 10.0f }, { ParamID::TUBO, 10.0f }, { ParamID::DEPTH, -10.0f }, { ParamID::PRE_POST, 1.0f } },
+        { { ParamID::IN_GAIN, -15.0f }, { ParamID::OUT_GAIN, -15.0f }, { ParamID::EQ_LOW, -10.0f }, { ParamID::EQ_MID, -10.0f },
+          { ParamID::EQ_HIGH, -10.0f }, { ParamID::TUBO, 0.1f }, { ParamID::DEPTH, -5.0f } },
+        { { ParamID::DELTA, 1.0f }, { ParamID::PRE_POST, 1.0f }, { ParamID::EQ_HIGH, 10.0f } },
+    };
+    for (const double rate : rates)
+        for (int hpf = 0; hpf < 3; ++hpf)
+            for (int lpf = 0; lpf < 3; ++lpf)
+                for (const auto& settings : ends)
+                {
+                    auto p = makeProcessor (rate, 512);
+                    p->stopThread (1000);
+                    setParam (*p, ParamID::HPF_STATE, (float) hpf);
+                    setParam (*p, ParamID::LPF_STATE, (float) lpf);
+                    for (const auto& s : settings)
+                        setParam (*p, s.id, s.value);
+                    // Slots at ordinary places and above this rate's Nyquist frequency.
+                    const float slotHz[4] = { 1600.0f, 3000.0f, 11000.0f, 20000.0f };
+                    for (size_t i = 0; i < 4; ++i)
+                    {
+                        p->resonanceSlots[i].setState (SlotState::Locked);
+                        p->resonanceSlots[i].setFreq (slotHz[i]);
+                    }
+                    auto in = whiteNoise (8192, 0.5f, 5);
+                    const auto tone = sine (0.3 * rate, rate, in.size(), 0.5f);
+                    for (size_t i = 0; i < in.size(); ++i)
+                        in[i] += tone[i];
+                    const auto out = run (*p, in, 512);
+                    double peak = 0.0;
+                    bool finite = true;
+                    for (const float x : out)
+                    {
+                        finite = finite && std::isfinite (x);
+                        peak = std::max (peak, (double) std::abs (x));
+                    }
+                    ASSERT_TRUE (finite) << rate << " Hz, HPF " << hpf << ", LPF " << lpf << ", settings " << (&settings - ends.data());
+                    EXPECT_LT (peak, 200.0) << rate << " Hz, HPF " << hpf << ", LPF " << lpf << ", settings " << (&settings - ends.data());
+                    EXPECT_GT (peak, 1e-4) << rate << " Hz, HPF " << hpf << ", LPF " << lpf << ", settings " << (&settings - ends.data());
+                }
+}
+
+TEST (SampleRates, FiltersAboveTheSpectrumAreLeftOut)
+{
+    // At 16 kHz neither low-pass has anything above it to cut: both positions
+    // sound as Off, sample for sample; at 22.05 kHz the 10 kHz one still cuts.
+    const auto in = whiteNoise (16000, 0.5f, 9);
+    const auto render = [&in] (double rate, float lpf)
+    {
+        auto p = makeProcessor (rate, 256);
+        setParam (*p, ParamID::LPF_STATE, lpf);
+        return run (*p, in, 256);
+    };
+    const auto off = render (16000.0, 2.0f);
+    EXPECT_EQ (render (16000.0, 0.0f), off);
+    EXPECT_EQ (render (16000.0, 1.0f), off);
+
+    auto p = makeProcessor (22050.0, 512);
+    setParam (*p, ParamID::LPF_STATE, 1.0f);
+    EXPECT_LT (settledGainDb (*p, 10500.0, 22050.0), -3.0);
+
+    // The fixed 3121 Hz bell at 6 kHz: left out rather than blown up.
+    auto low = makeProcessor (6000.0, 256);
+    EXPECT_NEAR (settledGainDb (*low, 1000.0, 6000.0, 256), 0.0, 0.3);
+}
