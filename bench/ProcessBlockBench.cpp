@@ -41,12 +41,10 @@ const std::vector<Configuration>& configurations()
 juce::MemoryBlock fourSlotState()
 {
     CorvaneProcessor source;
+    SlotRecords locked;
     for (size_t i = 0; i < 4; ++i)
-    {
-        source.resonanceSlots[i].setState (SlotState::Locked);
-        source.resonanceSlots[i].setFreq (2200.0f + 2100.0f * (float) i);
-        source.resonanceSlots[i].setGain (0.1f);
-    }
+        locked.slot[i] = { 1, 2200.0f + 2100.0f * (float) i, 0.1f };
+    source.restoreSlots (locked);
     juce::MemoryBlock blob;
     source.getStateInformation (blob);
     return blob;
