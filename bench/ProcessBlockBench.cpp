@@ -2,6 +2,7 @@
 // floor: a bare 4x oversampler (the same two maximum-quality half-band FIR
 // stages) doing its up and down round trip on the same buffers.
 #include "dsp/HalfBandOversampler.h"
+#include "common/Configurations.h"
 #include "processor/CorvaneProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -12,30 +13,8 @@
 
 namespace
 {
-struct Setting
-{
-    const char* id;
-    float value;
-};
-
-struct Configuration
-{
-    const char* name;
-    std::vector<Setting> settings;
-    bool fourLockedSlots;
-};
-
-const std::vector<Configuration>& configurations()
-{
-    static const std::vector<Configuration> list = {
-        { "defaults", {}, false },
-        { "eq", { { "EQ_LOW", 3.0f }, { "EQ_MID", -2.0f }, { "EQ_HIGH", 4.0f } }, false },
-        { "tube", { { "TUBO", 10.0f }, { "EQ_LOW", 3.0f }, { "EQ_MID", -2.0f }, { "EQ_HIGH", 4.0f } }, false },
-        { "worst", { { "TUBO", 10.0f }, { "EQ_LOW", 3.0f }, { "EQ_MID", -2.0f }, { "EQ_HIGH", 4.0f }, { "PRE_POST", 1.0f }, { "DEPTH", -8.0f } }, true },
-        { "delta", { { "DELTA", 1.0f } }, true },
-    };
-    return list;
-}
+using ozo::config::Configuration;
+using ozo::config::configurations;
 
 // Four locked slots, handed over the way a host restores a project.
 juce::MemoryBlock fourSlotState()
@@ -43,7 +22,7 @@ juce::MemoryBlock fourSlotState()
     CorvaneProcessor source;
     SlotRecords locked;
     for (size_t i = 0; i < 4; ++i)
-        locked.slot[i] = { 1, 2200.0f + 2100.0f * (float) i, 0.1f };
+        locked.slot[i] = { 1, ozo::config::lockedSlotHz ((int) i), 0.1f };
     source.restoreSlots (locked);
     juce::MemoryBlock blob;
     source.getStateInformation (blob);
