@@ -34,6 +34,7 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+    using juce::AudioProcessor::processBlock; // the double-precision form stays the framework's
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -58,7 +59,7 @@ public:
     // Learning and the slots' gains move in steps, one per SLOT_STEP_SAMPLES
     // of processed audio whatever the host's block size; a step falls on the
     // first sample of a chunk (processBlock cuts chunks there).
-    void advanceLearningWindow (bool step);
+    void advanceLearningWindow (bool step, bool learnLocked);
     void updateResonanceSlots (float depthDb, bool step);
     // Applies a state's slots once setStateInformation has handed them over.
     void takeSlotRestore() noexcept;
@@ -167,7 +168,7 @@ private:
     void stopSection() noexcept;
     template <int NumChannels, bool CompOn, bool TubeOn>
     void runOversampledLoop (float* const* data, int numSamples) noexcept;
-    void runSwitches (juce::AudioBuffer<float>& buffer, int numChannels, int hpfIndex, int lpfIndex);
+    void runSwitches (juce::AudioBuffer<float>& buffer, int numChannels, HighPass highPass, LowPass lowPass);
 
     ParameterPointers params { parameters };
     std::mutex slotRestoreWriter; // one restore publication at a time

@@ -2,12 +2,11 @@
 
 #include "dsp/Decibels.h"
 
-void CorvaneProcessor::advanceLearningWindow (bool step)
+void CorvaneProcessor::advanceLearningWindow (bool step, bool learnLocked)
 {
     // Learn Lock is enforced where the request is taken: a click that waited
     // (through bypass, say) while the lock went on is dropped, not run.
-    const bool locked = params.learnLocked->load (std::memory_order_relaxed) > 0.5f;
-    if (learnRequested.exchange (false) && ! locked)
+    if (learnRequested.exchange (false) && ! learnLocked)
     {
         // A new Learn starts from scratch: earlier cuts stop at once.
         learningActive.exchange (true);

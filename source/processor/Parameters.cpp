@@ -20,6 +20,18 @@ void addChoice (Layout& layout, const char* id, const char* name, const juce::St
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 0 }, name, labels, def));
 }
 
+// Knob -10..+10 to bell gain -9..+9 dB.
+float eqKnobToDb (float raw) noexcept
+{
+    return ((raw + 10.0f) * 18.0f / 20.0f) - 9.0f;
+}
+
+// Knob -10..0 to suppression depth -30..0 dB.
+float depthKnobToDb (float raw) noexcept
+{
+    return ((raw + 10.0f) * 30.0f / 10.0f) - 30.0f;
+}
+
 std::atomic<float>* raw (juce::AudioProcessorValueTreeState& state, const char* id)
 {
     auto* value = state.getRawParameterValue (id);
@@ -62,4 +74,26 @@ ParameterPointers::ParameterPointers (juce::AudioProcessorValueTreeState& state)
       tubo (raw (state, ParamID::TUBO)),
       outGain (raw (state, ParamID::OUT_GAIN))
 {
+}
+
+EngineSettings ParameterPointers::read() const noexcept
+{
+    // Switches are on above 0.5; choices are truncated to their index.
+    const auto value = [] (const std::atomic<float>* v) { return v->load (std::memory_order_relaxed); };
+    const auto on = [&value] (const std::atomic<float>* v) { return value (v) > 0.5f; };
+    EngineSettings s;
+    s.bypass = on (bypass);
+    s.delta = on (delta);
+    s.learnLocked = on (learnLocked);
+    s.routing = on (prePost) ? Routing::post : Routing::pre;
+    s.inputGainDb = value (inGain);
+    s.outputGainDb = value (outGain);
+    s.depthDb = depthKnobToDb (value (depth));
+    s.eqLowDb = eqKnobToDb (value (eqLow));
+    s.eqMidDb = eqKnobToDb (value (eqMid));
+    s.eqHighDb = eqKnobToDb (value (eqHigh));
+    s.highPass = (HighPass) juce::jlimit (0, 2, (int) value (hpfState));
+    s.lowPass = (LowPass) juce::jlimit (0, 2, (int) value (lpfState));
+    s.tubo = value (tubo);
+    return s;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineSettings.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The thirteen parameter IDs, in host order. They are the parameters'
@@ -28,6 +30,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 struct ParameterPointers
 {
     explicit ParameterPointers (juce::AudioProcessorValueTreeState& state);
+
+    // The thirteen as the chain takes them, each read once.
+    EngineSettings read() const noexcept;
 
     std::atomic<float>* bypass;
     std::atomic<float>* learnLocked;

@@ -5,28 +5,6 @@
 
 namespace
 {
-inline bool isOn (const std::atomic<float>* value) noexcept
-{
-    return value->load (std::memory_order_relaxed) > 0.5f;
-}
-
-inline float rawValue (const std::atomic<float>* value) noexcept
-{
-    return value->load (std::memory_order_relaxed);
-}
-
-// Knob -10..+10 to bell gain -9..+9 dB.
-inline float eqKnobToDb (float raw) noexcept
-{
-    return ((raw + 10.0f) * 18.0f / 20.0f) - 9.0f;
-}
-
-// Knob -10..0 to suppression depth -30..0 dB.
-inline float depthKnobToDb (float raw) noexcept
-{
-    return ((raw + 10.0f) * 30.0f / 10.0f) - 30.0f;
-}
-
 void applyGain (juce::dsp::Gain<float>& stage, float gainDb, juce::AudioBuffer<float>& buffer)
 {
     stage.setGainLinear (decibelsToGain (gainDb));
@@ -62,7 +40,8 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     // Bypassed: the input exactly, delayed by the latency the host is told.
     // The tone section's delay takes the input too, so that nothing older
     // comes out of it when the pedal is switched back on.
-    if (isOn (params.bypass))
+    const auto settings = params.read();
+    if (settings.bypass)
     {
         if (isSane (buffer, numChannels))
             sectionDelay.push (buffer.getArrayOfReadPointers(), numDelayed, numSamples);
@@ -91,19 +70,19 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     if (analyseInline)
         analyseWaitingHops();
 
-    advanceLearningWindow (step);
+    advanceLearningWindow (step, settings.learnLocked);
 
-    applyGain (inputGain, rawValue (params.inGain), buffer);
+    applyGain (inputGain, settings.inputGainDb, buffer);
     inputMeter.process (buffer);
 
     dryBuffer.makeCopyOf (buffer, true);
     feedAnalyzer (buffer);
 
-    const bool delta = isOn (params.delta);
-    const float depthDb = delta ? DELTA_DEPTH_DB : depthKnobToDb (rawValue (params.depth));
+    const bool delta = settings.delta;
+    const float depthDb = delta ? DELTA_DEPTH_DB : settings.depthDb;
     updateResonanceSlots (depthDb, step);
 
-    const bool post = isOn (params.prePost);
+    const bool post = settings.routing == Routing::post;
     runSuppressorPass (buffer, SuppressorPass::Pre);
 
     if (delta)
@@ -124,27 +103,25 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     else
     {
         EqSettings eq {};
-        eq.low = eqKnobToDb (rawValue (params.eqLow));
-        eq.mid = eqKnobToDb (rawValue (params.eqMid));
-        eq.high = eqKnobToDb (rawValue (params.eqHigh));
+        eq.low = settings.eqLowDb;
+        eq.mid = settings.eqMidDb;
+        eq.high = settings.eqHighDb;
         // A boosted top end pulls 3 kHz down by half as much, so the pick
         // attack brightens without getting harsher.
         eq.highComp = eq.high > 0.0f ? -0.5f * eq.high : 0.0f;
-        const int hpfIndex = (int) rawValue (params.hpfState);
-        const int lpfIndex = (int) rawValue (params.lpfState);
-        tube.setAmount (rawValue (params.tubo));
+        tube.setAmount (settings.tubo);
 
         runFixedBell (buffer, numChannels);
 
         runToneSection (buffer, eq, ! (eq.isFlat() && ! tube.isOn()));
 
-        runSwitches (buffer, numChannels, hpfIndex, lpfIndex);
+        runSwitches (buffer, numChannels, settings.highPass, settings.lowPass);
 
         if (post)
             runSuppressorPass (buffer, SuppressorPass::Post);
     }
 
-    applyGain (outputGain, rawValue (params.outGain), buffer);
+    applyGain (outputGain, settings.outputGainDb, buffer);
     outputMeter.process (buffer);
 }
 
@@ -233,8 +210,8 @@ void runPass (ResonanceSlots& slots, SuppressorPass pass, juce::AudioBuffer<floa
         transparent = transparent && gains[k] == 1.0f;
     }
 
-    NotchSection* sections[NumChannels][4];
-    float* data[NumChannels];
+    NotchSection* sections[(size_t) NumChannels][4];
+    float* data[(size_t) NumChannels];
     for (int ch = 0; ch < NumChannels; ++ch)
     {
         data[ch] = buffer.getWritePointer (ch);

@@ -302,8 +302,8 @@ void CorvaneProcessor::runOversampledLoop (float* const* data, int numSamples) n
     // registers rather than being reloaded around every store to the audio.
     BandFilter* bands[4][2] = { { &eqLowBand[0], &eqLowBand[1] }, { &eqMidBand[0], &eqMidBand[1] },
                                 { &eqHighBand[0], &eqHighBand[1] }, { &eqHighCompBand[0], &eqHighCompBand[1] } };
-    BandFilter::Kernel kernels[4][NumChannels];
-    float s1[4][NumChannels], s2[4][NumChannels];
+    BandFilter::Kernel kernels[4][(size_t) NumChannels];
+    float s1[4][(size_t) NumChannels], s2[4][(size_t) NumChannels];
     for (int b = 0; b < 4; ++b)
         for (int ch = 0; ch < NumChannels; ++ch)
         {
@@ -340,18 +340,19 @@ void CorvaneProcessor::runOversampledLoop (float* const* data, int numSamples) n
         }
 }
 
-void CorvaneProcessor::runSwitches (juce::AudioBuffer<float>& buffer, int numChannels, int hpfIndex, int lpfIndex)
+void CorvaneProcessor::runSwitches (juce::AudioBuffer<float>& buffer, int numChannels, HighPass highPass, LowPass lowPass)
 {
     const int numSamples = buffer.getNumSamples();
-    const bool useSvfHigh = hpfIndex != 0;
-    const float lowPassHz = lpfIndex == 0 ? 8000.0f : 10000.0f;
-    const bool useLow = lpfIndex != 2 && usableAt (lowPassHz, sampleRate.load (std::memory_order_relaxed));
+    const bool useSvfHigh = highPass != HighPass::hz120;
+    const float highPassHz = highPass == HighPass::hz80 ? 80.0f : 50.0f;
+    const float lowPassHz = lowPass == LowPass::khz8 ? 8000.0f : 10000.0f;
+    const bool useLow = lowPass != LowPass::off && usableAt (lowPassHz, sampleRate.load (std::memory_order_relaxed));
 
     float* data[2] = { nullptr, nullptr };
     for (int ch = 0; ch < numChannels; ++ch)
     {
         if (useSvfHigh)
-            highPassSvf[ch].setCutoffFrequency (hpfIndex == 1 ? 80.0f : 50.0f);
+            highPassSvf[ch].setCutoffFrequency (highPassHz);
         if (useLow)
             lowPassSvf[ch].setCutoffFrequency (lowPassHz);
         data[ch] = buffer.getWritePointer (ch);

@@ -164,7 +164,9 @@ TEST (EditorStaticLayer, PaintsTheSamePixelsAsPaintingFromScratchAndIsRebuiltOnl
         }
 
         if (juce::String (step.what).contains ("blooming"))
+        {
             ASSERT_GT (cached.canvas().getTubeGlowFlicker(), 0.9f) << "the bloom must be showing";
+        }
 
         const auto buildsBefore = cached.canvas().getStaticLayerBuilds();
         const auto picture = render (*cached.editor, step.displayScale, step.repaintArea);
@@ -176,7 +178,9 @@ TEST (EditorStaticLayer, PaintsTheSamePixelsAsPaintingFromScratchAndIsRebuiltOnl
         EXPECT_TRUE (opaqueEverywhere (expected)) << step.what;
 
         if (step.repaintArea.isEmpty())
+        {
             EXPECT_TRUE (opaqueEverywhere (picture)) << step.what;
+        }
         auto area = step.repaintArea.isEmpty() ? picture.getBounds() : step.repaintArea;
 
         if (! step.repaintArea.isEmpty())

@@ -57,7 +57,9 @@ TEST (Lifecycle, HostBlocksAreCutIntoChunksOnTheHostsMemory)
         {
             EXPECT_EQ (spy.chunks[i].numSamples, c.expected[i]);
             if (c.hostBlock > 0)
+            {
                 EXPECT_EQ (spy.chunks[i].firstChannel, buffer.getReadPointer (0) + offset) << "chunk " << i << " is a copy";
+            }
             offset += c.expected[i];
         }
         spy.releaseResources();

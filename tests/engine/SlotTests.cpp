@@ -109,7 +109,9 @@ TEST (Slots, TableOfLearningCases)
         {
             EXPECT_EQ (slots[i].getState(), c.states[i]) << c.what << ", slot " << i;
             if (c.freqs[i] > 0.0f)
+            {
                 EXPECT_NEAR (slots[i].getFreq(), c.freqs[i], 1e-3f) << c.what << ", slot " << i;
+            }
         }
     }
 }

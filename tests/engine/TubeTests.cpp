@@ -34,7 +34,7 @@ TEST (Tube, FastTanhStaysWithinTwoUlpOfTheLibrary)
         const float positive = fastTanh (x), negative = fastTanh (-x);
         worst = std::max ({ worst, ulps (positive, std::tanh (x)), ulps (negative, std::tanh (-x)) });
         // The portable form must give the very same floats as the SSE2 one.
-        scalarMismatches += ((float) fast_tanh::scalar (x) != positive) + ((float) fast_tanh::scalar (-x) != negative);
+        scalarMismatches += (juce::uint32) ((float) fast_tanh::scalar (x) != positive) + (juce::uint32) ((float) fast_tanh::scalar (-x) != negative);
     }
     EXPECT_LE (worst, 2);
     EXPECT_EQ (scalarMismatches, 0u);
