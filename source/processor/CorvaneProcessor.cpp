@@ -77,25 +77,12 @@ void CorvaneProcessor::prepareToPlay (double sr, int maxBlock)
     learningActive.exchange (false);
     learnCountdownSamples = 0;
 
-    oversampler = std::make_unique<HalfBandOversampler> ((size_t) numInputs);
-    oversampler->initProcessing ((size_t) juce::jmax (maxBlock, 0));
-    oversampler->reset();
+    toneStage.prepare (sr, maxBlock, numInputs);
 
-    // 59.5 samples for the two maximum-quality half-band stages: reported as 60.
-    // setLatencySamples tells the host only when the figure changes.
-    setLatencySamples ((int) std::lround (oversampler->getLatencyInSamples()));
-
-    // Every path around the oversampler is delayed by the same whole samples.
-    const int latency = getLatencySamples();
-    bypassDelay.prepare (latency, maxBlock, 0);
-    sectionDelay.prepare (latency, maxBlock, SECTION_PRIME_SAMPLES);
-    sectionScratch.setSize (juce::jmin (numInputs, 2), juce::jmax (maxBlock, 1), false, false, false);
-    sectionFresh = true;
-
-    for (auto& db : lastEqDb)
-        db = 1e9f;
-
-    prepareToneStage (sr, processSpec);
+    // The oversampler's delay, in whole samples; every other path is delayed
+    // as much. setLatencySamples tells the host only when the figure changes.
+    setLatencySamples (toneStage.getLatencySamples());
+    bypassDelay.prepare (getLatencySamples(), maxBlock, 0);
 
     // Offline (a renderer, a host's bounce) every hop is analysed by the
     // processing thread before the next step reads the candidates, so a file

@@ -4,11 +4,9 @@
 #include "analysis/PeakDetector.h"
 #include "analysis/ResonanceSlot.h"
 #include "analysis/SnapshotCell.h"
-#include "dsp/BandFilter.h"
-#include "dsp/HalfBandOversampler.h"
 #include "dsp/LatencyDelay.h"
 #include "dsp/LevelMeter.h"
-#include "dsp/TubeStage.h"
+#include "engine/ToneStage.h"
 #include "processor/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -86,10 +84,6 @@ public:
     // +100 dBFS: no real signal comes near it, and everything below it stays
     // finite through every filter and the analyzer's transform.
     static constexpr float INPUT_LIMIT = 1.0e5f;
-    // The tone section fades in and out over this many samples when it
-    // switches, and is first run over this much of the input it missed.
-    static constexpr int SECTION_FADE_SAMPLES = 128;
-    static constexpr int SECTION_PRIME_SAMPLES = 256;
     static constexpr int SLOT_STEP_SAMPLES = 512; // one analysis hop
 
     // ---- learning flags (message thread <-> audio thread)
@@ -129,46 +123,14 @@ public:
 
     int preparedBlockSize = 0;
 
-    // ---- tone stage
-    // The framework's two maximum-quality half-band stages, computed faster.
-    std::unique_ptr<HalfBandOversampler> oversampler;
-    BandFilter eqLowBand[2], eqMidBand[2], eqHighBand[2], eqHighCompBand[2];
-    BandFilter fixedBell[2];
-    float lastEqDb[4] = { 1e9f, 1e9f, 1e9f, 1e9f };
-    juce::dsp::StateVariableTPTFilter<float> highPassSvf[2];
-    juce::dsp::StateVariableTPTFilter<float> lowPassSvf[2];
-    juce::dsp::IIR::Filter<float> highPassFirstOrder[2];
-    TubeStage tube;
+    ToneStage toneStage;
 
-    // ---- latency of the paths around the oversampler
-    LatencyDelay bypassDelay;  // the raw input, for bypass
-    LatencyDelay sectionDelay; // the tone section's input, while the section is skipped or in delta listening
-    juce::AudioBuffer<float> sectionScratch;
-    float sectionMix = 0.0f;    // 0: the delayed input, 1: the oversampled section
-    bool sectionFresh = true;   // nothing processed since prepare or a cleared chunk
-    bool sectionInStep = true;  // the section's memories follow the signal
+    LatencyDelay bypassDelay; // the raw input, for bypass
 
 private:
-    // Per-chunk EQ settings in dB, after the knob-to-gain mapping.
-    struct EqSettings
-    {
-        float low, mid, high, highComp;
-        bool isFlat() const noexcept;
-    };
-
     void stopAnalyzer();
     static bool isSane (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     void clearSignalState() noexcept;
-    void prepareToneStage (double sr, const juce::dsp::ProcessSpec& processSpec);
-    void runFixedBell (juce::AudioBuffer<float>& buffer, int numChannels);
-    void updateEqCoefficients (const EqSettings& eq, int numChannels);
-    void runOversampledSection (juce::AudioBuffer<float>& buffer, const EqSettings& eq);
-    void runToneSection (juce::AudioBuffer<float>& buffer, const EqSettings& eq, bool sectionWanted);
-    void primeSection (const EqSettings& eq, int numChannels);
-    void stopSection() noexcept;
-    template <int NumChannels, bool CompOn, bool TubeOn>
-    void runOversampledLoop (float* const* data, int numSamples) noexcept;
-    void runSwitches (juce::AudioBuffer<float>& buffer, int numChannels, HighPass highPass, LowPass lowPass);
 
     ParameterPointers params { parameters };
     std::mutex slotRestoreWriter; // one restore publication at a time

@@ -26,7 +26,7 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
 
     // Called before any prepare (no host does that, but nothing is sized
     // yet): the input passes untouched.
-    if (oversampler == nullptr)
+    if (! toneStage.isPrepared())
         return;
 
     const int numChannels = juce::jmin (numInputs, buffer.getNumChannels());
@@ -43,12 +43,8 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     const auto settings = params.read();
     if (settings.bypass)
     {
-        if (isSane (buffer, numChannels))
-            sectionDelay.push (buffer.getArrayOfReadPointers(), numDelayed, numSamples);
-        else
-            sectionDelay.reset();
+        toneStage.followBypassed (buffer, numChannels, isSane (buffer, numChannels));
         bypassDelay.process (buffer.getArrayOfWritePointers(), numDelayed, numSamples);
-        stopSection();
         // A project opened with the pedal bypassed still gets its learning.
         takeSlotRestore();
         return;
@@ -97,25 +93,11 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
         }
         // Through the same delay as the skipped tone section, so switching
         // between the two is seamless.
-        sectionDelay.process (buffer.getArrayOfWritePointers(), numDelayed, numSamples);
-        stopSection();
+        toneStage.passDelayed (buffer, numChannels);
     }
     else
     {
-        EqSettings eq {};
-        eq.low = settings.eqLowDb;
-        eq.mid = settings.eqMidDb;
-        eq.high = settings.eqHighDb;
-        // A boosted top end pulls 3 kHz down by half as much, so the pick
-        // attack brightens without getting harsher.
-        eq.highComp = eq.high > 0.0f ? -0.5f * eq.high : 0.0f;
-        tube.setAmount (settings.tubo);
-
-        runFixedBell (buffer, numChannels);
-
-        runToneSection (buffer, eq, ! (eq.isFlat() && ! tube.isOn()));
-
-        runSwitches (buffer, numChannels, settings.highPass, settings.lowPass);
+        toneStage.process (buffer, numChannels, settings);
 
         if (post)
             runSuppressorPass (buffer, SuppressorPass::Post);
@@ -148,20 +130,8 @@ void CorvaneProcessor::clearSignalState() noexcept
             slot.postSection[ch].clearState();
         }
 
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        for (auto* band : { eqLowBand, eqMidBand, eqHighBand, eqHighCompBand, fixedBell })
-            band[ch].s1 = band[ch].s2 = 0.0f;
-        highPassSvf[ch].reset();
-        lowPassSvf[ch].reset();
-        highPassFirstOrder[ch].reset();
-    }
-
-    if (oversampler != nullptr)
-        oversampler->reset();
+    toneStage.reset();
     bypassDelay.reset();
-    sectionDelay.reset();
-    sectionFresh = true;
 
     inputMeter.meanSquare = 0.0f;
     outputMeter.meanSquare = 0.0f;

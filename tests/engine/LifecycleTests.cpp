@@ -126,7 +126,7 @@ TEST (Lifecycle, LatencyIsSixtySamplesAtEveryRateAndBlockSize)
             EXPECT_EQ (p.getLatencySamples(), 0);
             p.prepareToPlay (rate, block);
             EXPECT_EQ (p.getLatencySamples(), 60) << rate << " Hz, " << block;
-            EXPECT_FLOAT_EQ (p.oversampler->getLatencyInSamples(), 59.5f);
+            EXPECT_FLOAT_EQ (p.toneStage.oversampler->getLatencyInSamples(), 59.5f);
             p.releaseResources();
         }
 }

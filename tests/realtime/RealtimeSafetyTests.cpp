@@ -219,7 +219,7 @@ TEST (RealtimeSafety, DecayIntoSilenceLeavesNoSubnormals)
             for (const auto* s : { &slot.preSection[ch], &slot.postSection[ch] })
                 EXPECT_FALSE (subnormal (s->s1) || subnormal (s->s2));
     for (int ch = 0; ch < 2; ++ch)
-        for (const auto* band : { &p.fixedBell[ch], &p.eqLowBand[ch], &p.eqMidBand[ch], &p.eqHighBand[ch], &p.eqHighCompBand[ch] })
+        for (const auto* band : { &p.toneStage.fixedBell[ch], &p.toneStage.eqLowBand[ch], &p.toneStage.eqMidBand[ch], &p.toneStage.eqHighBand[ch], &p.toneStage.eqHighCompBand[ch] })
             EXPECT_FALSE (subnormal (band->s1) || subnormal (band->s2));
     EXPECT_FALSE (subnormal (p.inputMeter.meanSquare) || subnormal (p.outputMeter.meanSquare));
 }

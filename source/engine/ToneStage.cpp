@@ -1,4 +1,4 @@
-#include "processor/CorvaneProcessor.h"
+#include "engine/ToneStage.h"
 
 #include "dsp/StereoBell.h"
 
@@ -34,13 +34,31 @@ bool usableAt (float hz, double sampleRate) noexcept
 }
 } // namespace
 
-bool CorvaneProcessor::EqSettings::isFlat() const noexcept
+bool ToneStage::EqSettings::isFlat() const noexcept
 {
     return std::abs (low) < EQ_CHANGE_DB && std::abs (mid) < EQ_CHANGE_DB && std::abs (high) < EQ_CHANGE_DB;
 }
 
-void CorvaneProcessor::prepareToneStage (double sr, const juce::dsp::ProcessSpec& processSpec)
+void ToneStage::prepare (double sr, int maxBlock, int numInputs)
 {
+    sampleRate = sr;
+    numInputChannels = numInputs;
+    preparedBlockSize = maxBlock;
+
+    // A new oversampler with empty histories for the new rate and layout.
+    oversampler = std::make_unique<HalfBandOversampler> ((size_t) numInputs);
+    oversampler->initProcessing ((size_t) juce::jmax (maxBlock, 0));
+    oversampler->reset();
+
+    // The paths around the oversampler are delayed by its delay in whole samples.
+    sectionDelay.prepare (getLatencySamples(), maxBlock, SECTION_PRIME_SAMPLES);
+    sectionScratch.setSize (juce::jmin (numInputs, 2), juce::jmax (maxBlock, 1), false, false, false);
+    sectionFresh = true;
+
+    for (auto& db : lastEqDb)
+        db = 1e9f;
+
+    const juce::dsp::ProcessSpec processSpec { sr, (juce::uint32) juce::jmax (maxBlock, 0), (juce::uint32) numInputs };
     const float oversampledRate = (float) ((double) oversampler->getOversamplingFactor() * sr);
     const float K = std::tan (FIRST_ORDER_HPF_ANGULAR / (float) sr);
 
@@ -68,7 +86,60 @@ void CorvaneProcessor::prepareToneStage (double sr, const juce::dsp::ProcessSpec
     }
 }
 
-void CorvaneProcessor::runFixedBell (juce::AudioBuffer<float>& buffer, int numChannels)
+int ToneStage::getLatencySamples() const noexcept
+{
+    // 59.5 samples for the two maximum-quality half-band stages: reported as 60.
+    return oversampler != nullptr ? (int) std::lround (oversampler->getLatencyInSamples()) : 0;
+}
+
+void ToneStage::reset() noexcept
+{
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (auto* band : { eqLowBand, eqMidBand, eqHighBand, eqHighCompBand, fixedBell })
+            band[ch].s1 = band[ch].s2 = 0.0f;
+        highPassSvf[ch].reset();
+        lowPassSvf[ch].reset();
+        highPassFirstOrder[ch].reset();
+    }
+    if (oversampler != nullptr)
+        oversampler->reset();
+    sectionDelay.reset();
+    sectionFresh = true;
+}
+
+void ToneStage::process (juce::AudioBuffer<float>& buffer, int numChannels, const EngineSettings& settings)
+{
+    EqSettings eq {};
+    eq.low = settings.eqLowDb;
+    eq.mid = settings.eqMidDb;
+    eq.high = settings.eqHighDb;
+    // A boosted top end pulls 3 kHz down by half as much, so the pick
+    // attack brightens without getting harsher.
+    eq.highComp = eq.high > 0.0f ? -0.5f * eq.high : 0.0f;
+    tube.setAmount (settings.tubo);
+
+    runFixedBell (buffer, numChannels);
+    runSection (buffer, eq, ! (eq.isFlat() && ! tube.isOn()));
+    runSwitches (buffer, numChannels, settings.highPass, settings.lowPass);
+}
+
+void ToneStage::passDelayed (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    sectionDelay.process (buffer.getArrayOfWritePointers(), juce::jmin (numChannels, 2), buffer.getNumSamples());
+    stopSection();
+}
+
+void ToneStage::followBypassed (const juce::AudioBuffer<float>& buffer, int numChannels, bool sane) noexcept
+{
+    if (sane)
+        sectionDelay.push (buffer.getArrayOfReadPointers(), juce::jmin (numChannels, 2), buffer.getNumSamples());
+    else
+        sectionDelay.reset();
+    stopSection();
+}
+
+void ToneStage::runFixedBell (juce::AudioBuffer<float>& buffer, int numChannels)
 {
     const int numSamples = buffer.getNumSamples();
     if (numChannels == 2)
@@ -104,7 +175,7 @@ void CorvaneProcessor::runFixedBell (juce::AudioBuffer<float>& buffer, int numCh
     }
 }
 
-void CorvaneProcessor::updateEqCoefficients (const EqSettings& eq, int numChannels)
+void ToneStage::updateEqCoefficients (const EqSettings& eq, int numChannels)
 {
     const float values[4] = { eq.low, eq.mid, eq.high, eq.highComp };
     bool changed[4];
@@ -129,9 +200,9 @@ void CorvaneProcessor::updateEqCoefficients (const EqSettings& eq, int numChanne
         lastEqDb[k] = values[k];
 }
 
-void CorvaneProcessor::runOversampledSection (juce::AudioBuffer<float>& buffer, const EqSettings& eq)
+void ToneStage::runOversampledSection (juce::AudioBuffer<float>& buffer, const EqSettings& eq)
 {
-    const int numChannels = juce::jmin (buffer.getNumChannels(), getTotalNumInputChannels(), 2);
+    const int numChannels = juce::jmin (buffer.getNumChannels(), numInputChannels, 2);
     if (buffer.getNumSamples() == 0 || numChannels == 0)
         return;
 
@@ -167,9 +238,9 @@ void CorvaneProcessor::runOversampledSection (juce::AudioBuffer<float>& buffer, 
 // delayed by whole samples, so the output keeps the reported latency either
 // way. On a switch the two cross-fade; a section that missed some input is
 // first run over the most recent of it, so it never resumes from old audio.
-void CorvaneProcessor::runToneSection (juce::AudioBuffer<float>& buffer, const EqSettings& eq, bool sectionWanted)
+void ToneStage::runSection (juce::AudioBuffer<float>& buffer, const EqSettings& eq, bool sectionWanted)
 {
-    const int numChannels = juce::jmin (buffer.getNumChannels(), getTotalNumInputChannels(), 2);
+    const int numChannels = juce::jmin (buffer.getNumChannels(), numInputChannels, 2);
     const int numSamples = buffer.getNumSamples();
     float* const* data = buffer.getArrayOfWritePointers();
 
@@ -221,7 +292,7 @@ void CorvaneProcessor::runToneSection (juce::AudioBuffer<float>& buffer, const E
 // Runs the section from empty memories over the most recent input it missed,
 // throwing the output away: longer than the oversampler's filters reach back,
 // so they hold what they would have held had the section been running.
-void CorvaneProcessor::primeSection (const EqSettings& eq, int numChannels)
+void ToneStage::primeSection (const EqSettings& eq, int numChannels)
 {
     oversampler->reset();
     for (int ch = 0; ch < 2; ++ch)
@@ -244,7 +315,7 @@ void CorvaneProcessor::primeSection (const EqSettings& eq, int numChannels)
 }
 
 // Delta listening and bypass leave the section's memories behind.
-void CorvaneProcessor::stopSection() noexcept
+void ToneStage::stopSection() noexcept
 {
     if (! sectionFresh)
     {
@@ -258,7 +329,7 @@ void CorvaneProcessor::stopSection() noexcept
 // recursions overlap; the band choices are template arguments, not
 // per-sample tests.
 template <int NumChannels, bool CompOn, bool TubeOn>
-void CorvaneProcessor::runOversampledLoop (float* const* data, int numSamples) noexcept
+void ToneStage::runOversampledLoop (float* const* data, int numSamples) noexcept
 {
 #if OZO_STEREO_BELL_SSE
     if constexpr (NumChannels == 2)
@@ -340,13 +411,13 @@ void CorvaneProcessor::runOversampledLoop (float* const* data, int numSamples) n
         }
 }
 
-void CorvaneProcessor::runSwitches (juce::AudioBuffer<float>& buffer, int numChannels, HighPass highPass, LowPass lowPass)
+void ToneStage::runSwitches (juce::AudioBuffer<float>& buffer, int numChannels, HighPass highPass, LowPass lowPass)
 {
     const int numSamples = buffer.getNumSamples();
     const bool useSvfHigh = highPass != HighPass::hz120;
     const float highPassHz = highPass == HighPass::hz80 ? 80.0f : 50.0f;
     const float lowPassHz = lowPass == LowPass::khz8 ? 8000.0f : 10000.0f;
-    const bool useLow = lowPass != LowPass::off && usableAt (lowPassHz, sampleRate.load (std::memory_order_relaxed));
+    const bool useLow = lowPass != LowPass::off && usableAt (lowPassHz, sampleRate);
 
     float* data[2] = { nullptr, nullptr };
     for (int ch = 0; ch < numChannels; ++ch)
