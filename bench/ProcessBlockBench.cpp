@@ -67,7 +67,7 @@ void processBlockBench (benchmark::State& state, const Configuration& config, do
     p->prepareToPlay (rate, block);
     // The analyzer is measured on its own (AnalyseFrame). Left running, it
     // would be fed many times faster than real time and crowd this thread's core.
-    p->stopThread (1000);
+    p->learner.stop();
 
     const auto source = noise (channels, block);
     juce::AudioBuffer<float> buffer (channels, block);

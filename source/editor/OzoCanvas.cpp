@@ -71,7 +71,7 @@ OzoCanvas::OzoCanvas (CorvaneProcessor& p)
     learnButton.onClick = [this]
     {
         if (! lockButton.getToggleState())
-            processor.learnRequested.store (true);
+            processor.learner.learnRequested.store (true);
     };
 
     addAndMakeVisible (lockButton);

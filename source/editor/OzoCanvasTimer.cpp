@@ -84,7 +84,7 @@ void OzoCanvas::updateLearnIndicator (juce::uint32 blinkClockMs)
         learnButton.litColour = juce::Colour (ALL_LOCKED_GREEN);
         learnButton.forceLit = true;
     }
-    else if (processor.learningActive.load())
+    else if (processor.learner.learningActive.load())
     {
         // Blinks 200 ms on, 200 ms off while the learning window is open.
         learnButton.litColour = juce::Colour (LEARNING_RED);

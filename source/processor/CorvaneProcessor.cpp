@@ -8,7 +8,6 @@ CorvaneProcessor::CorvaneProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      Thread ("AnalyzerThread"),
       parameters (*this, nullptr, "Parameters", createParameterLayout())
 {
     savedSlots.publish (SlotRecords::of (resonanceSlots));
@@ -16,13 +15,8 @@ CorvaneProcessor::CorvaneProcessor()
 
 CorvaneProcessor::~CorvaneProcessor()
 {
-    // The analyzer reads members; it must be gone before any of them is.
-    stopAnalyzer();
-}
-
-void CorvaneProcessor::stopAnalyzer()
-{
-    stopThread (STOP_TIMEOUT_MS);
+    // The analyzer stops before anything else goes.
+    learner.stop();
 }
 
 const juce::String CorvaneProcessor::getName() const { return "OZO Vantrel Guitar"; }
@@ -74,8 +68,6 @@ void CorvaneProcessor::prepareToPlay (double sr, int maxBlock)
         dryBuffer.setSize (numInputs, maxBlock, false, false, false);
 
     preparedBlockSize = maxBlock;
-    learningActive.exchange (false);
-    learnCountdownSamples = 0;
 
     toneStage.prepare (sr, maxBlock, numInputs);
 
@@ -84,21 +76,15 @@ void CorvaneProcessor::prepareToPlay (double sr, int maxBlock)
     setLatencySamples (toneStage.getLatencySamples());
     bypassDelay.prepare (getLatencySamples(), maxBlock, 0);
 
-    // Offline (a renderer, a host's bounce) every hop is analysed by the
-    // processing thread before the next step reads the candidates, so a file
-    // learns the same on every run, under any load and at any block size:
-    // what a real-time run on an idle machine sees. Live, the analyzer
-    // thread does it in the background.
-    analyseInline = isNonRealtime();
-    if (analyseInline)
-        stopAnalyzer();
-    else
-        startThread (juce::Thread::Priority::normal);
+    // Last: a live analyzer thread starts (or keeps running); offline, the
+    // processing thread analyses every hop itself, so a file learns the same
+    // on every run.
+    learner.prepare (sr, isNonRealtime());
 }
 
 void CorvaneProcessor::releaseResources()
 {
-    stopAnalyzer();
+    learner.stop();
 }
 
 void CorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -129,61 +115,6 @@ void CorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         processChunk (chunk);
         start = end;
     }
-}
-
-void CorvaneProcessor::run()
-{
-    float hop[AnalyzerState::HOP_SIZE];
-
-    while (! threadShouldExit())
-    {
-        if (analysisRing.available() < AnalyzerState::HOP_SIZE)
-        {
-            analysisReady.wait (ANALYZER_WAIT_MS);
-            continue;
-        }
-
-        analyzerState.pushSamples (hop, analysisRing.read (hop, AnalyzerState::HOP_SIZE));
-
-        if (analyzerState.frameReady)
-        {
-            analyzerState.frameReady = false;
-            analyseFrame();
-        }
-    }
-}
-
-void CorvaneProcessor::analyseFrame()
-{
-    std::atomic<float> published[AnalyzerState::NUM_PUBLISHED];
-    analyzerState.analyseFrame (sampleRate.load (std::memory_order_relaxed), published);
-    float freqs[4];
-    for (size_t i = 0; i < 4; ++i)
-        freqs[i] = published[i].load (std::memory_order_relaxed);
-    publishCandidates (freqs);
-}
-
-void CorvaneProcessor::analyseWaitingHops()
-{
-    float hop[AnalyzerState::HOP_SIZE];
-    while (analysisRing.available() >= AnalyzerState::HOP_SIZE)
-    {
-        analyzerState.pushSamples (hop, analysisRing.read (hop, AnalyzerState::HOP_SIZE));
-        if (analyzerState.frameReady)
-        {
-            analyzerState.frameReady = false;
-            analyseFrame();
-        }
-    }
-}
-
-void CorvaneProcessor::publishCandidates (const float (&freqs)[4]) noexcept
-{
-    CandidateFrame frame;
-    for (size_t i = 0; i < 4; ++i)
-        frame.freq[i] = freqs[i];
-    frame.frame = ++framesPublished;
-    peakCandidates.publish (frame);
 }
 
 void CorvaneProcessor::restoreSlots (const SlotRecords& records) noexcept

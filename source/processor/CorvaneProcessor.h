@@ -1,11 +1,10 @@
 #pragma once
 
-#include "analysis/AnalysisRingBuffer.h"
-#include "analysis/PeakDetector.h"
 #include "analysis/ResonanceSlot.h"
 #include "analysis/SnapshotCell.h"
 #include "dsp/LatencyDelay.h"
 #include "dsp/LevelMeter.h"
+#include "engine/Learner.h"
 #include "engine/ToneStage.h"
 #include "processor/Parameters.h"
 
@@ -17,13 +16,11 @@
 #include <memory>
 #include <mutex>
 
-// The plug-in's processor. It is also the analyzer thread: the thread base's
-// run() drains the analysis ring and learns resonances in the background.
+// The plug-in's processor.
 //
 // Members are public on purpose: the editor polls the meters and learning
 // flags directly, and the tests inspect the engine the same way.
-class CorvaneProcessor : public juce::AudioProcessor,
-                         public juce::Thread
+class CorvaneProcessor : public juce::AudioProcessor
 {
 public:
     CorvaneProcessor();
@@ -48,7 +45,6 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
-    void run() override;
 
     // The signal chain for one chunk of at most preparedBlockSize samples.
     // Virtual only so that tests can watch how host blocks are cut.
@@ -62,12 +58,8 @@ public:
     // Applies a state's slots once setStateInformation has handed them over.
     void takeSlotRestore() noexcept;
     void feedAnalyzer (const juce::AudioBuffer<float>& chunk);
-    void analyseFrame();
-    // Offline: analyses every hop waiting in the ring, on the calling thread.
-    void analyseWaitingHops();
 
     // Cross-thread hand-offs, each as one consistent value.
-    void publishCandidates (const float (&freqs)[4]) noexcept; // the analyzer's side
     void restoreSlots (const SlotRecords& records) noexcept;   // the state restore's side
     bool isSlotRestorePending() const noexcept;
     void cancelSlotRestore() noexcept;
@@ -76,19 +68,13 @@ public:
     void runSuppressorPass (juce::AudioBuffer<float>& buffer, SuppressorPass pass);
 
     static constexpr float DELTA_GAIN = 2.8183829f;          // +9 dB
-    static constexpr float ANALYSIS_FEED_GAIN = 1.995262f;   // +6 dB
     static constexpr float DELTA_DEPTH_DB = -24.0f;
-    static constexpr double LEARN_WINDOW_SECONDS = 3.0;
-    static constexpr int STOP_TIMEOUT_MS = 4000;
-    static constexpr int ANALYZER_WAIT_MS = 50;
     // +100 dBFS: no real signal comes near it, and everything below it stays
     // finite through every filter and the analyzer's transform.
     static constexpr float INPUT_LIMIT = 1.0e5f;
     static constexpr int SLOT_STEP_SAMPLES = 512; // one analysis hop
 
     // ---- learning flags (message thread <-> audio thread)
-    std::atomic<bool> learnRequested { false };
-    std::atomic<bool> learningActive { false };
     std::atomic<bool> allSlotsLocked { false };
 
     juce::AudioProcessorValueTreeState parameters;
@@ -109,17 +95,10 @@ public:
 
     juce::AudioBuffer<float> dryBuffer;
     std::atomic<double> sampleRate { 44100.0 };
-    int learnCountdownSamples = 0;
     int slotStepPhase = 0; // processed samples since the last step
-    std::uint32_t lastTrackedFrame = 0;
 
-    // ---- analysis
-    AnalyzerState analyzerState;
-    SnapshotCell<CandidateFrame> peakCandidates;
-    std::uint32_t framesPublished = 0; // the analyzer's count
-    bool analyseInline = false;        // offline: hops analysed by the processing thread
-    AnalysisRingBuffer analysisRing;
-    juce::WaitableEvent analysisReady { false };
+    // ---- learning: the analyzer, its thread and the learning window
+    Learner learner;
 
     int preparedBlockSize = 0;
 
@@ -128,7 +107,6 @@ public:
     LatencyDelay bypassDelay; // the raw input, for bypass
 
 private:
-    void stopAnalyzer();
     static bool isSane (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     void clearSignalState() noexcept;
 

@@ -4,27 +4,9 @@
 
 void CorvaneProcessor::advanceLearningWindow (bool step, bool learnLocked)
 {
-    // Learn Lock is enforced where the request is taken: a click that waited
-    // (through bypass, say) while the lock went on is dropped, not run.
-    if (learnRequested.exchange (false) && ! learnLocked)
-    {
-        // A new Learn starts from scratch: earlier cuts stop at once.
-        learningActive.exchange (true);
-        learnCountdownSamples = (int) (sampleRate.load (std::memory_order_relaxed) * LEARN_WINDOW_SECONDS);
+    // A new Learn starts from scratch: earlier cuts stop at once.
+    if (learner.advanceWindow (step, learnLocked))
         SlotTracking::clearForLearning (resonanceSlots);
-    }
-
-    // The window is counted in steps, so it spans the same audio at every
-    // block size.
-    if (step && learningActive.load())
-    {
-        learnCountdownSamples -= SLOT_STEP_SAMPLES;
-        if (learnCountdownSamples <= 0)
-        {
-            learningActive.exchange (false);
-            learnCountdownSamples = 0;
-        }
-    }
 }
 
 void CorvaneProcessor::takeSlotRestore() noexcept
@@ -58,15 +40,11 @@ void CorvaneProcessor::updateResonanceSlots (float depthDb, bool step)
 
     if (step)
     {
-        if (learningActive.load())
+        if (learner.learningActive.load())
         {
-            // Each analysed frame is counted once, however many steps see it.
-            CandidateFrame latest;
-            if (peakCandidates.tryRead (latest) && latest.frame != lastTrackedFrame)
-            {
-                lastTrackedFrame = latest.frame;
-                SlotTracking::trackCandidates (resonanceSlots, latest.freq);
-            }
+            CandidateFrame frame;
+            if (learner.takeNewFrame (frame))
+                SlotTracking::trackCandidates (resonanceSlots, frame.freq);
         }
         else
         {

@@ -63,8 +63,7 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
 
     bypassDelay.push (buffer.getArrayOfReadPointers(), numDelayed, numSamples);
 
-    if (analyseInline)
-        analyseWaitingHops();
+    learner.analyseWaitingHops();
 
     advanceLearningWindow (step, settings.learnLocked);
 
@@ -142,8 +141,7 @@ void CorvaneProcessor::feedAnalyzer (const juce::AudioBuffer<float>& chunk)
     if (chunk.getNumChannels() == 0)
         return;
 
-    if (analysisRing.write (chunk.getReadPointer (0), chunk.getNumSamples(), ANALYSIS_FEED_GAIN) > 0 && ! analyseInline)
-        analysisReady.signal();
+    learner.feed (chunk.getReadPointer (0), chunk.getNumSamples());
 }
 
 namespace

@@ -267,7 +267,7 @@ TEST (EditorLearnIndicator, GreenWhenAllSlotsAreLockedBlinkingRedWhileLearning)
     {
         EditorRig rig;
         rig.processor.allSlotsLocked = c.allLocked;
-        rig.processor.learningActive = c.learning;
+        rig.processor.learner.learningActive = c.learning;
         rig.tickAt (5000.0, c.blinkClockMs);
 
         auto& learn = rig.control<OzoButton> (Control::learnButton);

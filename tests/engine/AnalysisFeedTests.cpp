@@ -43,14 +43,14 @@ TEST (AnalysisFeed, ChannelZeroRaisedBySixDbAndOnlyIt)
         chunk.setSample (1, i, 0.9f);
     }
     p.feedAnalyzer (chunk);
-    EXPECT_EQ (p.analysisRing.available(), 100);
-    EXPECT_FLOAT_EQ (p.analysisRing.data[99], 0.25f * 1.995262f);
-    EXPECT_TRUE (p.analysisReady.wait (0)) << "samples written: the analyzer is woken";
+    EXPECT_EQ (p.learner.analysisRing.available(), 100);
+    EXPECT_FLOAT_EQ (p.learner.analysisRing.data[99], 0.25f * 1.995262f);
+    EXPECT_TRUE (p.learner.analysisReady.wait (0)) << "samples written: the analyzer is woken";
 
     juce::AudioBuffer<float> empty (2, 0);
     p.feedAnalyzer (empty);
-    EXPECT_EQ (p.analysisRing.available(), 100);
-    EXPECT_FALSE (p.analysisReady.wait (0)) << "nothing written: no wake-up";
+    EXPECT_EQ (p.learner.analysisRing.available(), 100);
+    EXPECT_FALSE (p.learner.analysisReady.wait (0)) << "nothing written: no wake-up";
 }
 
 TEST (AnalyzerHistory, OneFramePerHopOfFiveHundredTwelve)
@@ -101,12 +101,12 @@ TEST (AnalyzerThread, DrainsTheRingAndPublishes)
     chunk.clear();
     p->feedAnalyzer (chunk);
     juce::Thread::sleep (120);
-    EXPECT_EQ (p->analysisRing.available(), 511);
+    EXPECT_EQ (p->learner.analysisRing.available(), 511);
 
     juce::AudioBuffer<float> one (2, 1);
     one.clear();
     p->feedAnalyzer (one);
-    for (int i = 0; i < 200 && p->analysisRing.available() > 0; ++i)
+    for (int i = 0; i < 200 && p->learner.analysisRing.available() > 0; ++i)
         juce::Thread::sleep (5);
-    EXPECT_EQ (p->analysisRing.available(), 0);
+    EXPECT_EQ (p->learner.analysisRing.available(), 0);
 }

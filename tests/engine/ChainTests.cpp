@@ -32,8 +32,8 @@ TEST (Chain, BypassPassesDelayedInputBitExactAndTouchesNoState)
     p->processBlock (warm, midi);
     const float inLevel = p->inputMeter.levelDb.load();
     const float outLevel = p->outputMeter.levelDb.load();
-    const int queued = p->analysisRing.writeIndex.load();
-    p->learnRequested = true;
+    const int queued = p->learner.analysisRing.writeIndex.load();
+    p->learner.learnRequested = true;
 
     // Everything fed so far, per channel: the bypassed output is exactly
     // this, 60 samples (the reported latency) later.
@@ -57,14 +57,14 @@ TEST (Chain, BypassPassesDelayedInputBitExactAndTouchesNoState)
     }
     EXPECT_EQ (p->inputMeter.levelDb.load(), inLevel);
     EXPECT_EQ (p->outputMeter.levelDb.load(), outLevel);
-    EXPECT_EQ (p->analysisRing.writeIndex.load(), queued);
-    EXPECT_TRUE (p->learnRequested.load()) << "a Learn request waits for the first processed chunk";
-    EXPECT_FALSE (p->learningActive.load());
+    EXPECT_EQ (p->learner.analysisRing.writeIndex.load(), queued);
+    EXPECT_TRUE (p->learner.learnRequested.load()) << "a Learn request waits for the first processed chunk";
+    EXPECT_FALSE (p->learner.learningActive.load());
 
     setParam (*p, ParamID::BYPASS, 0.0f);
     p->processBlock (warm, midi);
-    EXPECT_TRUE (p->learningActive.load());
-    EXPECT_EQ (p->learnCountdownSamples, 44100 * 3 - 512);
+    EXPECT_TRUE (p->learner.learningActive.load());
+    EXPECT_EQ (p->learner.learnCountdownSamples, 44100 * 3 - 512);
 }
 
 TEST (Chain, SurplusOutputChannelsAreCleared)

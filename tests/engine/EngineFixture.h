@@ -67,7 +67,7 @@ inline std::vector<float> runPaced (CorvaneProcessor& p, const std::vector<float
                                         input.begin() + (std::ptrdiff_t) std::min (input.size(), start + (size_t) blockSize));
         const auto processed = run (p, block, blockSize);
         out.insert (out.end(), processed.begin(), processed.end());
-        for (int wait = 0; wait < 2000 && p.analysisRing.available() >= AnalyzerState::HOP_SIZE; ++wait)
+        for (int wait = 0; wait < 2000 && p.learner.analysisRing.available() >= AnalyzerState::HOP_SIZE; ++wait)
             juce::Thread::sleep (1);
     }
     return out;

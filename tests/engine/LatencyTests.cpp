@@ -199,8 +199,8 @@ TEST (Latency, HugeFiniteBurstLeavesNoTrace)
         auto reference = makeWith ({ { ParamID::EQ_LOW, 3.0f }, { ParamID::TUBO, 5.0f }, { ParamID::PRE_POST, 1.0f } }, 48000.0, 480);
         run (*p, std::vector<float> (4800, burst), 480);
         const auto tone = sine (3200.0, 48000.0, 48000 * 5, 0.3f);
-        p->learnRequested = true;
-        reference->learnRequested = true;
+        p->learner.learnRequested = true;
+        reference->learner.learnRequested = true;
         const auto out = runPaced (*p, tone, 480);
         const auto expected = runPaced (*reference, tone, 480);
 

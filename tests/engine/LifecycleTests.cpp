@@ -69,8 +69,8 @@ TEST (Lifecycle, HostBlocksAreCutIntoChunksOnTheHostsMemory)
 TEST (Lifecycle, AnalyzerThreadFollowsPrepareAndRelease)
 {
     CorvaneProcessor p;
-    EXPECT_FALSE (p.isThreadRunning());
-    EXPECT_EQ (p.getThreadName(), "AnalyzerThread");
+    EXPECT_FALSE (p.learner.isAnalyzerRunning());
+    EXPECT_EQ (p.learner.getAnalyzerName(), "AnalyzerThread");
 
     // Release before any prepare returns at once.
     const auto t0 = std::chrono::steady_clock::now();
@@ -78,14 +78,22 @@ TEST (Lifecycle, AnalyzerThreadFollowsPrepareAndRelease)
     EXPECT_LT (std::chrono::steady_clock::now() - t0, std::chrono::milliseconds (100));
 
     p.prepareToPlay (44100.0, 512);
-    EXPECT_TRUE (p.isThreadRunning());
+    EXPECT_TRUE (p.learner.isAnalyzerRunning());
     p.prepareToPlay (96000.0, 64); // re-prepare keeps the one thread
-    EXPECT_TRUE (p.isThreadRunning());
+    EXPECT_TRUE (p.learner.isAnalyzerRunning());
 
     p.releaseResources();
-    EXPECT_FALSE (p.isThreadRunning());
+    EXPECT_FALSE (p.learner.isAnalyzerRunning());
     p.prepareToPlay (48000.0, 256);
-    EXPECT_TRUE (p.isThreadRunning());
+    EXPECT_TRUE (p.learner.isAnalyzerRunning());
+
+    // Offline (a bounce) the processing thread analyses: no analyzer thread.
+    p.setNonRealtime (true);
+    p.prepareToPlay (48000.0, 256);
+    EXPECT_FALSE (p.learner.isAnalyzerRunning());
+    p.setNonRealtime (false);
+    p.prepareToPlay (48000.0, 256);
+    EXPECT_TRUE (p.learner.isAnalyzerRunning());
 }
 
 TEST (Lifecycle, RunningAnalyzerStopsQuicklyOnRelease)
@@ -136,7 +144,7 @@ TEST (Lifecycle, PrepareKeepsLockedSlotsAndCancelsOnlyTheLearningWindow)
     // A buffer-size or rate change (or an offline bounce) re-prepares: the
     // learned notches stay, redesigned for the new rate with clear memories.
     auto p = makeProcessor (48000.0, 480);
-    p->stopThread (1000);
+    p->learner.stop();
     setParam (*p, ParamID::DEPTH, -10.0f);
     p->resonanceSlots[1].setState (SlotState::Locked);
     p->resonanceSlots[1].setFreq (3300.0f);
@@ -147,11 +155,11 @@ TEST (Lifecycle, PrepareKeepsLockedSlotsAndCancelsOnlyTheLearningWindow)
     run (*p, std::vector<float> (48000, 0.0f), 480); // the cuts fade in
     const float cut = p->resonanceSlots[1].getGain();
     ASSERT_LT (cut, 0.05f);
-    p->learningActive = true;
+    p->learner.learningActive = true;
 
     p->prepareToPlay (22050.0, 256);
-    EXPECT_FALSE (p->learningActive.load());
-    EXPECT_EQ (p->learnCountdownSamples, 0);
+    EXPECT_FALSE (p->learner.learningActive.load());
+    EXPECT_EQ (p->learner.learnCountdownSamples, 0);
     EXPECT_EQ (p->resonanceSlots[1].getState(), SlotState::Locked);
     EXPECT_FLOAT_EQ (p->resonanceSlots[1].getFreq(), 3300.0f);
     EXPECT_FLOAT_EQ (p->resonanceSlots[1].getGain(), cut);

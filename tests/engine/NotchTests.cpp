@@ -11,7 +11,7 @@ namespace
 std::unique_ptr<CorvaneProcessor> withLockedSlot (double rate, float slotHz, std::initializer_list<std::pair<const char*, float>> settings)
 {
     auto p = makeProcessor (rate, 512);
-    p->stopThread (1000);
+    p->learner.stop();
     for (const auto& [id, value] : settings)
         setParam (*p, id, value);
     if (slotHz > 0.0f)
@@ -113,7 +113,7 @@ TEST (Notch, RedesignOnlyBeyondHalfAHertzAndLowFrequenciesAtTwoKilohertz)
 TEST (Notch, MonoUsesOnlyTheFirstSections)
 {
     auto p = makeProcessor (48000.0, 256, 1);
-    p->stopThread (1000);
+    p->learner.stop();
     p->resonanceSlots[0].setState (SlotState::Locked);
     setParam (*p, ParamID::DEPTH, -10.0f);
     run (*p, sine (2000.0, 48000.0, 48000), 256);
@@ -127,7 +127,7 @@ TEST (Notch, TransparentSlotsAdvanceExactlyAsSingleSections)
     // While no slot cuts, the four sections run side by side; their memories
     // must be exactly those of sections run one by one on the same signal.
     auto p = makeProcessor (48000.0, 256);
-    p->stopThread (1000);
+    p->learner.stop();
     const float freqs[4] = { 2100.0f, 3300.0f, 5200.0f, 9100.0f };
     for (size_t k = 0; k < 4; ++k)
         p->resonanceSlots[k].setFreq (freqs[k]);

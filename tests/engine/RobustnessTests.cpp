@@ -50,10 +50,10 @@ TEST (Robustness, LearningStillWorksAfterNonFiniteInput)
     auto p = makeProcessor (48000.0, 512);
     auto bad = std::vector<float> (2048, std::numeric_limits<float>::quiet_NaN());
     run (*p, bad, 512);
-    for (int wait = 0; wait < 200 && p->analysisRing.available() > 0; ++wait)
+    for (int wait = 0; wait < 200 && p->learner.analysisRing.available() > 0; ++wait)
         juce::Thread::sleep (5);
 
-    p->learnRequested = true;
+    p->learner.learnRequested = true;
     const auto tone = sine (4000.0, 48000.0, (size_t) (48000 * 1.5), 0.3f);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
@@ -63,7 +63,7 @@ TEST (Robustness, LearningStillWorksAfterNonFiniteInput)
             for (int i = 0; i < 512; ++i)
                 buffer.setSample (ch, i, tone[start + (size_t) i]);
         p->processBlock (buffer, midi);
-        for (int wait = 0; wait < 2000 && p->analysisRing.available() >= 512; ++wait)
+        for (int wait = 0; wait < 2000 && p->learner.analysisRing.available() >= 512; ++wait)
             juce::Thread::sleep (1);
     }
     EXPECT_EQ (p->resonanceSlots[0].getState(), SlotState::Locked);

@@ -32,7 +32,7 @@ TEST (SampleRates, EveryRateAndSettingGivesFiniteOutput)
                 for (const auto& settings : ends)
                 {
                     auto p = makeProcessor (rate, 512);
-                    p->stopThread (1000);
+                    p->learner.stop();
                     setParam (*p, ParamID::HPF_STATE, (float) hpf);
                     setParam (*p, ParamID::LPF_STATE, (float) lpf);
                     for (const auto& s : settings)

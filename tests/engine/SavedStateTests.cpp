@@ -132,7 +132,7 @@ TEST (SavedState, RoundTripRestoresParametersAndSlotsAtTheFirstChunk)
 TEST (SavedState, RestoredLockedSlotCutsFromTheFirstChunks)
 {
     auto p = makeProcessor (48000.0, 512);
-    p->stopThread (1000);
+    p->learner.stop();
     load (*p, wrap (slotsXml ("<LearnedResonances><Slot index=\"0\" locked=\"1\" freq=\"5000.0\" gain=\"0.031622777\"/></LearnedResonances>")));
     EXPECT_EQ (tubo (*p), 7.0f);
     setParam (*p, ParamID::TUBO, 0.0f);

@@ -18,7 +18,7 @@ void track (ResonanceSlots& slots, std::initializer_list<float> published)
 std::unique_ptr<CorvaneProcessor> quietProcessor (double rate, int block)
 {
     auto p = makeProcessor (rate, block);
-    p->stopThread (1000);
+    p->learner.stop();
     return p;
 }
 
@@ -29,7 +29,7 @@ void publish (CorvaneProcessor& p, std::initializer_list<float> freqs)
     int i = 0;
     for (const float f : freqs)
         c[i++] = f;
-    p.publishCandidates (c);
+    p.learner.publishCandidates (c);
 }
 } // namespace
 
@@ -121,12 +121,12 @@ TEST (LearningWindow, SpansThreeSecondsOfStepsAndDropsPendingCandidates)
     // 48 kHz: 144000 samples, 281.25 steps of 512; one step per chunk here.
     auto p = quietProcessor (48000.0, 512);
     const std::vector<float> chunk (512, 0.0f);
-    p->learnRequested = true;
+    p->learner.learnRequested = true;
     for (int i = 0; i < 4; ++i)
     {
         publish (*p, { 3000.0f });
         run (*p, chunk, 512);
-        EXPECT_TRUE (p->learningActive.load());
+        EXPECT_TRUE (p->learner.learningActive.load());
         EXPECT_EQ (p->resonanceSlots[0].getState(), i < 3 ? SlotState::Candidate : SlotState::Locked) << i;
     }
 
@@ -134,10 +134,10 @@ TEST (LearningWindow, SpansThreeSecondsOfStepsAndDropsPendingCandidates)
         run (*p, chunk, 512);
     publish (*p, { 7000.0f });
     run (*p, chunk, 512); // step 280: still learning
-    EXPECT_TRUE (p->learningActive.load());
+    EXPECT_TRUE (p->learner.learningActive.load());
     EXPECT_EQ (p->resonanceSlots[1].getState(), SlotState::Candidate);
     run (*p, chunk, 512); // step 281: the window closes and the pending candidate goes
-    EXPECT_FALSE (p->learningActive.load());
+    EXPECT_FALSE (p->learner.learningActive.load());
     EXPECT_EQ (p->resonanceSlots[1].getState(), SlotState::Free);
     EXPECT_EQ (p->resonanceSlots[0].getState(), SlotState::Locked);
 
@@ -154,16 +154,16 @@ TEST (LearningWindow, EachFrameIsCountedOnceWhateverTheBlockSize)
     for (const int block : { 32, 100, 512, 2048 })
     {
         auto p = quietProcessor (48000.0, block);
-        p->learnRequested = true;
+        p->learner.learnRequested = true;
         publish (*p, { 3000.0f });
         run (*p, std::vector<float> (4096, 0.0f), block);
         EXPECT_EQ (p->resonanceSlots[0].getState(), SlotState::Candidate) << block;
         EXPECT_EQ (p->resonanceSlots[0].hitCount, 1) << block;
 
         run (*p, std::vector<float> (143872 - 4096, 0.0f), block); // 281 steps in all
-        EXPECT_TRUE (p->learningActive.load()) << block;
+        EXPECT_TRUE (p->learner.learningActive.load()) << block;
         run (*p, std::vector<float> (512, 0.0f), block);
-        EXPECT_FALSE (p->learningActive.load()) << block;
+        EXPECT_FALSE (p->learner.learningActive.load()) << block;
     }
 }
 
@@ -171,7 +171,7 @@ TEST (LearningWindow, AllLockedFlagAndARestartedLearn)
 {
     auto p = quietProcessor (48000.0, 512);
     const std::vector<float> chunk (512, 0.0f);
-    p->learnRequested = true;
+    p->learner.learnRequested = true;
     for (int i = 0; i < 3; ++i)
     {
         publish (*p, { 2000.0f, 4000.0f, 6000.0f, 8000.0f });
@@ -185,7 +185,7 @@ TEST (LearningWindow, AllLockedFlagAndARestartedLearn)
     // A new Learn clears every slot at once, no fade.
     for (int i = 0; i < 50; ++i)
         run (*p, chunk, 512);
-    p->learnRequested = true;
+    p->learner.learnRequested = true;
     publish (*p, {});
     run (*p, chunk, 512);
     EXPECT_FALSE (p->allSlotsLocked.load());
@@ -194,7 +194,7 @@ TEST (LearningWindow, AllLockedFlagAndARestartedLearn)
         EXPECT_EQ (slot.getState(), SlotState::Free);
         EXPECT_NEAR (slot.getGain(), 1.0f, 1e-6f);
     }
-    EXPECT_EQ (p->learnCountdownSamples, 144000 - 512);
+    EXPECT_EQ (p->learner.learnCountdownSamples, 144000 - 512);
 }
 
 TEST (LearningWindow, CutFadesInTheSameAtEveryBlockSize)
@@ -235,18 +235,18 @@ TEST (LearningWindow, LearnLockHoldsWhateverTheOrderOfClicks)
     p->resonanceSlots[0].setFreq (3000.0f);
     const std::vector<float> chunk (256, 0.0f);
     setParam (*p, ParamID::BYPASS, 1.0f);
-    p->learnRequested = true;
+    p->learner.learnRequested = true;
     run (*p, chunk, 256);
     setParam (*p, ParamID::LEARN_LOCKED, 1.0f);
     setParam (*p, ParamID::BYPASS, 0.0f);
     run (*p, chunk, 256);
-    EXPECT_FALSE (p->learningActive.load());
-    EXPECT_FALSE (p->learnRequested.load()) << "dropped, not kept for later";
+    EXPECT_FALSE (p->learner.learningActive.load());
+    EXPECT_FALSE (p->learner.learnRequested.load()) << "dropped, not kept for later";
     EXPECT_EQ (p->resonanceSlots[0].getState(), SlotState::Locked);
 
     // Unlocked again, a new click learns.
     setParam (*p, ParamID::LEARN_LOCKED, 0.0f);
-    p->learnRequested = true;
+    p->learner.learnRequested = true;
     run (*p, chunk, 256);
-    EXPECT_TRUE (p->learningActive.load());
+    EXPECT_TRUE (p->learner.learningActive.load());
 }

@@ -40,10 +40,10 @@ TEST (Stress, ThousandsOfLifecycles)
         const double rate = rates[cycle % 7];
         const int block = blocks[cycle % 6];
         p->prepareToPlay (rate, block);
-        ASSERT_TRUE (p->isThreadRunning());
+        ASSERT_TRUE (p->learner.isAnalyzerRunning());
         processNoise (*p, 2, block, 3, random);
         p->releaseResources();
-        ASSERT_FALSE (p->isThreadRunning()) << "cycle " << cycle;
+        ASSERT_FALSE (p->learner.isAnalyzerRunning()) << "cycle " << cycle;
         if (cycle % 3 == 0)
             p->prepareToPlay (rate, block); // destroyed while running: the destructor stops it
     }
@@ -62,7 +62,7 @@ TEST (Stress, RePrepareAtEveryRateMidStream)
         processNoise (*p, 2, 300, 10, random);
         p->prepareToPlay (rate, 300);
         EXPECT_EQ (p->getLatencySamples(), 60) << rate;
-        EXPECT_TRUE (p->isThreadRunning());
+        EXPECT_TRUE (p->learner.isAnalyzerRunning());
         processNoise (*p, 2, 1000, 10, random);
     }
 
@@ -123,7 +123,7 @@ TEST (Stress, AllThreadsAtOnce)
                 for (int i = 0; i < 256; ++i)
                     buffer.setSample (ch, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
             if (blocks % 50 == 0)
-                p->learnRequested = true;
+                p->learner.learnRequested = true;
             p->processBlock (buffer, midi);
             ++blocks;
         }

@@ -33,10 +33,10 @@ TEST (SuppressorEndToEnd, LearnLocksTwoTonesInNoiseAndCutsThemByTheDepth)
     setParam (*p, ParamID::DEPTH, -10.0f);
 
     runPaced (*p, noiseWithTones (rate, (size_t) rate / 2, 1), block);
-    p->learnRequested = true;
+    p->learner.learnRequested = true;
     runPaced (*p, noiseWithTones (rate, (size_t) (rate * 3.2), 2), block);
 
-    EXPECT_FALSE (p->learningActive.load());
+    EXPECT_FALSE (p->learner.learningActive.load());
     const auto* low = lockedNear (*p, 3200.0f, 3.0f);
     const auto* high = lockedNear (*p, 7500.0f, 3.0f);
     ASSERT_NE (low, nullptr);
@@ -77,7 +77,7 @@ TEST (SuppressorEndToEnd, LearnLocksTwoTonesInNoiseAndCutsThemByTheDepth)
     }
 
     // A second Learn drops the cuts at once.
-    p->learnRequested = true;
+    p->learner.learnRequested = true;
     runPaced (*p, std::vector<float> ((size_t) block, 0.0f), block);
     for (const auto& slot : p->resonanceSlots)
     {
@@ -90,7 +90,7 @@ TEST (SuppressorEndToEnd, SecondChannelIsNeverLearned)
 {
     const double rate = 48000.0;
     auto p = makeProcessor (rate, 512);
-    p->learnRequested = true;
+    p->learner.learnRequested = true;
     const auto tone = sine (4000.0, rate, (size_t) (rate * 3.2), 0.3f);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
@@ -102,7 +102,7 @@ TEST (SuppressorEndToEnd, SecondChannelIsNeverLearned)
             buffer.setSample (1, i, tone[start + (size_t) i]);
         }
         p->processBlock (buffer, midi);
-        for (int wait = 0; wait < 2000 && p->analysisRing.available() >= 512; ++wait)
+        for (int wait = 0; wait < 2000 && p->learner.analysisRing.available() >= 512; ++wait)
             juce::Thread::sleep (1);
     }
     for (const auto& slot : p->resonanceSlots)

@@ -146,7 +146,7 @@ TEST (RealtimeSafety, NoAllocationAndOnlyTheWakeUpLockInProcessBlock)
                     locked.slot[i] = { 1, 2000.0f + 1500.0f * (float) i, 1.0f };
                 p.restoreSlots (locked);
             }
-            p.learnRequested = true;
+            p.learner.learnRequested = true;
 
             juce::AudioBuffer<float> buffer (channels, 1300);
             juce::MidiBuffer midi;

@@ -173,7 +173,7 @@ TEST (RenderLearning, DemoLearnsTheSameAtEveryBlockSize)
         EXPECT_TRUE (prepareForFile (p, 1, DemoPhrase::SAMPLE_RATE, block).wasOk());
         auto* depth = p.parameters.getParameter ("DEPTH");
         depth->setValueNotifyingHost (depth->convertTo0to1 (-10.0f));
-        p.learnRequested = true;
+        p.learner.learnRequested = true;
         std::vector<Snapshot> trace;
         juce::AudioBuffer<float> buffer (1, block);
         juce::MidiBuffer midi;

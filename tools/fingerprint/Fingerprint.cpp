@@ -68,9 +68,9 @@ void fingerprint (const ozo::config::Configuration& config, double rate, int cha
     p.setNonRealtime (offlineLearning);
     p.prepareToPlay (rate, block);
     if (offlineLearning)
-        p.learnRequested = true;
+        p.learner.learnRequested = true;
     else
-        p.stopThread (1000); // nothing to learn live: the thread's timing would only add noise
+        p.learner.stop(); // nothing to learn live: the thread's timing would only add noise
 
     const auto input = signal (channels, rate, (int) (rate * 4.0));
     juce::AudioBuffer<float> buffer (channels, block);

@@ -178,13 +178,13 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
         learner->cancelSlotRestore(); // Learn starts from nothing
         if (auto r = prepareForFile (*learner, learnSource->numChannels(), learnSource->sampleRate(), options.blockSize); r.failed())
             return r;
-        learner->learnRequested = true;
+        learner->learner.learnRequested = true;
         progress.setLabel ("learning on " + options.learnFrom.getFileName());
         if (auto r = runRenderPass (*learner, *learnSource, pass); r.failed())
             return r;
         learner->releaseResources();
 
-        if (learner->learningActive.load())
+        if (learner->learner.learningActive.load())
             result.notes.add ("the --learn-from file is shorter than the 3 s learning window; learning stopped at its end");
 
         juce::MemoryBlock learned;
@@ -201,7 +201,7 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
 
     if (auto r = prepareForFile (*processor, input->numChannels(), input->sampleRate(), options.blockSize); r.failed())
         return r;
-    processor->learnRequested = options.learn;
+    processor->learner.learnRequested = options.learn;
 
     std::unique_ptr<LongTermSpectrum> spectrumBefore, spectrumAfter;
     if (outputs.plot != nullptr)
@@ -232,7 +232,7 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
     processor->releaseResources();
     progress.finish();
 
-    if (options.learn && processor->learningActive.load())
+    if (options.learn && processor->learner.learningActive.load())
         result.notes.add ("the input is shorter than the 3 s learning window; learning stopped at its end");
 
     if (result.output.nonFiniteSamples > 0)

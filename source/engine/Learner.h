@@ -1,0 +1,82 @@
+#pragma once
+
+#include "analysis/AnalysisRingBuffer.h"
+#include "analysis/PeakDetector.h"
+#include "analysis/ResonanceSlot.h"
+#include "analysis/SnapshotCell.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstdint>
+
+// The learning side of the suppressor: the ring that carries the processed
+// guitar to the analyzer, the analyzer with its own thread ("AnalyzerThread")
+// that publishes the candidates of each frame, and the 3-second learning
+// window that a Learn click opens. Learn Lock is enforced here, where a
+// request is taken, and nowhere else.
+class Learner
+{
+public:
+    static constexpr float ANALYSIS_FEED_GAIN = 1.995262f; // +6 dB
+    static constexpr double LEARN_WINDOW_SECONDS = 3.0;
+    static constexpr int STOP_TIMEOUT_MS = 4000;
+    static constexpr int ANALYZER_WAIT_MS = 50;
+
+    Learner() = default;
+    ~Learner();
+
+    // Live, the analyzer thread runs (a running one keeps running); offline
+    // (a renderer, a host's bounce) every hop is analysed by the processing
+    // thread before the next step reads the candidates, so a file learns the
+    // same on every run, under any load: what a live run on an idle machine
+    // sees. The learning window is cancelled; a Learn request is kept.
+    void prepare (double sampleRate, bool offline);
+    // Stops the analyzer thread, waiting at most STOP_TIMEOUT_MS.
+    void stop();
+    bool isAnalyzerRunning() const noexcept { return analyzer.isThreadRunning(); }
+    juce::String getAnalyzerName() const { return analyzer.getThreadName(); }
+
+    // ---- the audio thread's side
+    // Channel 0 of a processed chunk, raised by 6 dB; what does not fit is not analysed.
+    void feed (const float* channel0, int numSamples) noexcept;
+    // Offline: analyses every hop waiting in the ring.
+    void analyseWaitingHops() noexcept;
+    // Takes a waiting Learn request (dropped while locked: then it returns
+    // false) and, on a step, counts the window down. True when a new learning
+    // window opened, so the caller clears the slots.
+    bool advanceWindow (bool step, bool learnLocked) noexcept;
+    // The newest frame's candidates, when it is one not counted yet.
+    bool takeNewFrame (CandidateFrame& frame) noexcept;
+
+    // ---- the analyzer's side (and tests')
+    void publishCandidates (const float (&freqs)[4]) noexcept;
+
+    // ---- the message thread's side
+    std::atomic<bool> learnRequested { false };
+    std::atomic<bool> learningActive { false };
+
+    // ---- open to inspection
+    int learnCountdownSamples = 0;
+    AnalyzerState analyzerState;
+    SnapshotCell<CandidateFrame> peakCandidates;
+    AnalysisRingBuffer analysisRing;
+    juce::WaitableEvent analysisReady { false };
+
+private:
+    struct AnalyzerThread : juce::Thread
+    {
+        explicit AnalyzerThread (Learner& l) : juce::Thread ("AnalyzerThread"), learner (l) {}
+        void run() override;
+        Learner& learner;
+    };
+
+    void analyseFrame() noexcept;
+    void analyseHop (float (&hop)[AnalyzerState::HOP_SIZE]) noexcept;
+
+    std::atomic<double> sampleRate { 44100.0 };
+    std::uint32_t framesPublished = 0; // the analyzer's count
+    std::uint32_t lastTrackedFrame = 0;
+    bool analyseInline = false;
+    AnalyzerThread analyzer { *this }; // last: it stops before anything it reads goes
+};
