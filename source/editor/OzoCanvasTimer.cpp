@@ -79,7 +79,7 @@ void OzoCanvas::updateLearnIndicator (juce::uint32 blinkClockMs)
 {
     const auto wasLit = learnButton.forceLit;
 
-    if (processor.allSlotsLocked.load (std::memory_order_relaxed))
+    if (processor.suppressor.allSlotsLocked.load (std::memory_order_relaxed))
     {
         learnButton.litColour = juce::Colour (ALL_LOCKED_GREEN);
         learnButton.forceLit = true;

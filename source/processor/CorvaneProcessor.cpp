@@ -10,7 +10,6 @@ CorvaneProcessor::CorvaneProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "Parameters", createParameterLayout())
 {
-    savedSlots.publish (SlotRecords::of (resonanceSlots));
 }
 
 CorvaneProcessor::~CorvaneProcessor()
@@ -51,7 +50,6 @@ bool CorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 void CorvaneProcessor::prepareToPlay (double sr, int maxBlock)
 {
-    sampleRate.store (sr);
     inputMeter.prepare (sr);
     outputMeter.prepare (sr);
 
@@ -59,8 +57,7 @@ void CorvaneProcessor::prepareToPlay (double sr, int maxBlock)
     inputGain.prepare (processSpec);
     outputGain.prepare (processSpec);
 
-    SlotTracking::resetForPrepare (resonanceSlots);
-    savedSlots.publish (SlotRecords::of (resonanceSlots));
+    suppressor.prepare (sr);
     slotStepPhase = 0;
 
     const int numInputs = getTotalNumInputChannels();
@@ -115,35 +112,6 @@ void CorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         processChunk (chunk);
         start = end;
     }
-}
-
-void CorvaneProcessor::restoreSlots (const SlotRecords& records) noexcept
-{
-    const std::lock_guard<std::mutex> writer (slotRestoreWriter);
-    restoredSlots.publish (records);
-    slotRestoresRequested.fetch_add (1, std::memory_order_release);
-}
-
-bool CorvaneProcessor::isSlotRestorePending() const noexcept
-{
-    return slotRestoresRequested.load (std::memory_order_acquire) != slotRestoresTaken.load (std::memory_order_acquire);
-}
-
-void CorvaneProcessor::cancelSlotRestore() noexcept
-{
-    slotRestoresTaken.store (slotRestoresRequested.load (std::memory_order_acquire), std::memory_order_release);
-}
-
-SlotRecords CorvaneProcessor::pendingSlotRestore() const noexcept
-{
-    return restoredSlots.read();
-}
-
-// A state loaded but not yet taken by the audio thread (no chunk since, or
-// none processed at all) is what the project holds.
-SlotRecords CorvaneProcessor::slotsToSave() const noexcept
-{
-    return isSlotRestorePending() ? restoredSlots.read() : savedSlots.read();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "analysis/ResonanceSlot.h"
-#include "analysis/SnapshotCell.h"
 #include "dsp/LatencyDelay.h"
 #include "dsp/LevelMeter.h"
 #include "engine/Learner.h"
+#include "engine/Suppressor.h"
 #include "engine/ToneStage.h"
 #include "processor/Parameters.h"
 
@@ -14,7 +13,6 @@
 #include <array>
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 // The plug-in's processor.
 //
@@ -50,32 +48,24 @@ public:
     // Virtual only so that tests can watch how host blocks are cut.
     virtual void processChunk (juce::AudioBuffer<float>& buffer);
 
-    // Learning and the slots' gains move in steps, one per SLOT_STEP_SAMPLES
-    // of processed audio whatever the host's block size; a step falls on the
-    // first sample of a chunk (processBlock cuts chunks there).
-    void advanceLearningWindow (bool step, bool learnLocked);
-    void updateResonanceSlots (float depthDb, bool step);
-    // Applies a state's slots once setStateInformation has handed them over.
-    void takeSlotRestore() noexcept;
     void feedAnalyzer (const juce::AudioBuffer<float>& chunk);
 
-    // Cross-thread hand-offs, each as one consistent value.
-    void restoreSlots (const SlotRecords& records) noexcept;   // the state restore's side
-    bool isSlotRestorePending() const noexcept;
-    void cancelSlotRestore() noexcept;
-    SlotRecords pendingSlotRestore() const noexcept;
-    SlotRecords slotsToSave() const noexcept;
-    void runSuppressorPass (juce::AudioBuffer<float>& buffer, SuppressorPass pass);
+    // The saved state's slots, handed over whole in both directions.
+    void restoreSlots (const SlotRecords& records) noexcept { suppressor.restoreSlots (records); }
+    bool isSlotRestorePending() const noexcept { return suppressor.isRestorePending(); }
+    void cancelSlotRestore() noexcept { suppressor.cancelRestore(); }
+    SlotRecords pendingSlotRestore() const noexcept { return suppressor.pendingRestore(); }
+    SlotRecords slotsToSave() const noexcept { return suppressor.slotsToSave(); }
 
     static constexpr float DELTA_GAIN = 2.8183829f;          // +9 dB
     static constexpr float DELTA_DEPTH_DB = -24.0f;
     // +100 dBFS: no real signal comes near it, and everything below it stays
     // finite through every filter and the analyzer's transform.
     static constexpr float INPUT_LIMIT = 1.0e5f;
+    // Learning and the slots' gains move in steps, one per SLOT_STEP_SAMPLES
+    // of processed audio whatever the host's block size; a step falls on the
+    // first sample of a chunk (processBlock cuts chunks there).
     static constexpr int SLOT_STEP_SAMPLES = 512; // one analysis hop
-
-    // ---- learning flags (message thread <-> audio thread)
-    std::atomic<bool> allSlotsLocked { false };
 
     juce::AudioProcessorValueTreeState parameters;
 
@@ -85,16 +75,10 @@ public:
     LevelMeter inputMeter;
     LevelMeter outputMeter;
 
-    // ---- learned resonances and the restore hand-off from setStateInformation
-    ResonanceSlots resonanceSlots;
-    // A restore is pending while more have been requested than taken.
-    SnapshotCell<SlotRecords> restoredSlots;
-    std::atomic<std::uint32_t> slotRestoresRequested { 0 };
-    std::atomic<std::uint32_t> slotRestoresTaken { 0 };
-    SnapshotCell<SlotRecords> savedSlots; // the slots as the last chunk left them
+    // ---- the learned resonances and their notches
+    Suppressor suppressor;
 
     juce::AudioBuffer<float> dryBuffer;
-    std::atomic<double> sampleRate { 44100.0 };
     int slotStepPhase = 0; // processed samples since the last step
 
     // ---- learning: the analyzer, its thread and the learning window
@@ -111,7 +95,6 @@ private:
     void clearSignalState() noexcept;
 
     ParameterPointers params { parameters };
-    std::mutex slotRestoreWriter; // one restore publication at a time
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneProcessor)
 };

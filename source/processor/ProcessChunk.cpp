@@ -1,7 +1,6 @@
 #include "processor/CorvaneProcessor.h"
 
 #include "dsp/Decibels.h"
-#include "dsp/NotchQuad.h"
 
 namespace
 {
@@ -46,7 +45,7 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
         toneStage.followBypassed (buffer, numChannels, isSane (buffer, numChannels));
         bypassDelay.process (buffer.getArrayOfWritePointers(), numDelayed, numSamples);
         // A project opened with the pedal bypassed still gets its learning.
-        takeSlotRestore();
+        suppressor.takeRestore();
         return;
     }
 
@@ -65,7 +64,9 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
 
     learner.analyseWaitingHops();
 
-    advanceLearningWindow (step, settings.learnLocked);
+    // A new Learn starts from scratch: earlier cuts stop at once.
+    if (learner.advanceWindow (step, settings.learnLocked))
+        suppressor.startLearning();
 
     applyGain (inputGain, settings.inputGainDb, buffer);
     inputMeter.process (buffer);
@@ -75,10 +76,13 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
 
     const bool delta = settings.delta;
     const float depthDb = delta ? DELTA_DEPTH_DB : settings.depthDb;
-    updateResonanceSlots (depthDb, step);
+    CandidateFrame frame;
+    const bool learning = learner.learningActive.load();
+    const bool newFrame = step && learning && learner.takeNewFrame (frame);
+    suppressor.update (depthDb, step, learning, newFrame ? &frame : nullptr);
 
     const bool post = settings.routing == Routing::post;
-    runSuppressorPass (buffer, SuppressorPass::Pre);
+    suppressor.runPass (buffer, SuppressorPass::Pre);
 
     if (delta)
     {
@@ -99,7 +103,7 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
         toneStage.process (buffer, numChannels, settings);
 
         if (post)
-            runSuppressorPass (buffer, SuppressorPass::Post);
+            suppressor.runPass (buffer, SuppressorPass::Post);
     }
 
     applyGain (outputGain, settings.outputGainDb, buffer);
@@ -122,13 +126,7 @@ bool CorvaneProcessor::isSane (const juce::AudioBuffer<float>& buffer, int numCh
 
 void CorvaneProcessor::clearSignalState() noexcept
 {
-    for (auto& slot : resonanceSlots)
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            slot.preSection[ch].clearState();
-            slot.postSection[ch].clearState();
-        }
-
+    suppressor.clearMemories();
     toneStage.reset();
     bypassDelay.reset();
 
@@ -144,90 +142,3 @@ void CorvaneProcessor::feedAnalyzer (const juce::AudioBuffer<float>& chunk)
     learner.feed (chunk.getReadPointer (0), chunk.getNumSamples());
 }
 
-namespace
-{
-// One sample of one channel through the four slots of a pass.
-inline float throughSlots (NotchSection* const (&sections)[4], const float (&gains)[4], float x) noexcept
-{
-    for (int k = 0; k < 4; ++k)
-    {
-        const float y = sections[k]->processSample (x);
-        const float d = 1.0f - gains[k];
-        x = (1.0f - d) * x + d * y;
-    }
-    return x;
-}
-
-// While every gain is exactly 1 each slot passes its input unchanged, so the
-// four sections all see the same input and can run side by side; their
-// memories still advance, ready for the moment a slot starts to cut.
-inline void advanceTransparentSlots (NotchSection* const (&sections)[4], float x) noexcept
-{
-    for (int k = 0; k < 4; ++k)
-        sections[k]->processSample (x);
-}
-
-template <int NumChannels>
-void runPass (ResonanceSlots& slots, SuppressorPass pass, juce::AudioBuffer<float>& buffer)
-{
-    float gains[4];
-    bool transparent = true;
-    for (size_t k = 0; k < 4; ++k)
-    {
-        gains[k] = slots[k].getGain();
-        transparent = transparent && gains[k] == 1.0f;
-    }
-
-    NotchSection* sections[(size_t) NumChannels][4];
-    float* data[(size_t) NumChannels];
-    for (int ch = 0; ch < NumChannels; ++ch)
-    {
-        data[ch] = buffer.getWritePointer (ch);
-        for (size_t k = 0; k < 4; ++k)
-            sections[ch][k] = &slots[k].sections (pass)[ch];
-    }
-
-    // Both channels in one loop: two independent recursions keep the
-    // processor busy where one alone would wait on its own results.
-    const int numSamples = buffer.getNumSamples();
-    if (transparent)
-    {
-#if OZO_STEREO_BELL_SSE
-        NotchQuad first (sections[0]);
-        if constexpr (NumChannels == 2)
-        {
-            NotchQuad second (sections[1]);
-            for (int i = 0; i < numSamples; ++i)
-            {
-                first.advance (data[0][i]);
-                second.advance (data[1][i]);
-            }
-            second.storeState (sections[1]);
-        }
-        else
-        {
-            for (int i = 0; i < numSamples; ++i)
-                first.advance (data[0][i]);
-        }
-        first.storeState (sections[0]);
-#else
-        for (int i = 0; i < numSamples; ++i)
-            for (int ch = 0; ch < NumChannels; ++ch)
-                advanceTransparentSlots (sections[ch], data[ch][i]);
-#endif
-        return;
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-        for (int ch = 0; ch < NumChannels; ++ch)
-            data[ch][i] = throughSlots (sections[ch], gains, data[ch][i]);
-}
-} // namespace
-
-void CorvaneProcessor::runSuppressorPass (juce::AudioBuffer<float>& buffer, SuppressorPass pass)
-{
-    if (buffer.getNumChannels() >= 2)
-        runPass<2> (resonanceSlots, pass, buffer);
-    else if (buffer.getNumChannels() == 1)
-        runPass<1> (resonanceSlots, pass, buffer);
-}

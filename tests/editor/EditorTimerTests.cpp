@@ -266,7 +266,7 @@ TEST (EditorLearnIndicator, GreenWhenAllSlotsAreLockedBlinkingRedWhileLearning)
     for (const auto& c : cases)
     {
         EditorRig rig;
-        rig.processor.allSlotsLocked = c.allLocked;
+        rig.processor.suppressor.allSlotsLocked = c.allLocked;
         rig.processor.learner.learningActive = c.learning;
         rig.tickAt (5000.0, c.blinkClockMs);
 

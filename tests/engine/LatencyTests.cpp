@@ -25,7 +25,7 @@ std::unique_ptr<CorvaneProcessor> makeWith (std::initializer_list<Setting> setti
 
 void lockSlot (CorvaneProcessor& p, size_t index, float freqHz)
 {
-    auto& slot = p.resonanceSlots[index];
+    auto& slot = p.suppressor.slots[index];
     slot.setFreq (freqHz);
     slot.setState (SlotState::Locked);
 }
@@ -209,8 +209,8 @@ TEST (Latency, HugeFiniteBurstLeavesNoTrace)
         // The first chunk after the burst already sounds like a fresh instance.
         for (size_t i = 0; i < out.size(); ++i)
             ASSERT_NEAR (out[i], expected[i], 1e-6f) << burst << " at " << i;
-        EXPECT_EQ (p->resonanceSlots[0].getState(), SlotState::Locked) << burst;
-        EXPECT_NEAR (p->resonanceSlots[0].getFreq(), 3200.0f, 3.0f) << burst;
+        EXPECT_EQ (p->suppressor.slots[0].getState(), SlotState::Locked) << burst;
+        EXPECT_NEAR (p->suppressor.slots[0].getFreq(), 3200.0f, 3.0f) << burst;
     }
 }
 

@@ -146,27 +146,27 @@ TEST (Lifecycle, PrepareKeepsLockedSlotsAndCancelsOnlyTheLearningWindow)
     auto p = makeProcessor (48000.0, 480);
     p->learner.stop();
     setParam (*p, ParamID::DEPTH, -10.0f);
-    p->resonanceSlots[1].setState (SlotState::Locked);
-    p->resonanceSlots[1].setFreq (3300.0f);
-    p->resonanceSlots[2].setState (SlotState::Locked);
-    p->resonanceSlots[2].setFreq (15000.0f); // above half the next rate
-    p->resonanceSlots[3].setState (SlotState::Candidate);
-    p->resonanceSlots[3].setFreq (5000.0f);
+    p->suppressor.slots[1].setState (SlotState::Locked);
+    p->suppressor.slots[1].setFreq (3300.0f);
+    p->suppressor.slots[2].setState (SlotState::Locked);
+    p->suppressor.slots[2].setFreq (15000.0f); // above half the next rate
+    p->suppressor.slots[3].setState (SlotState::Candidate);
+    p->suppressor.slots[3].setFreq (5000.0f);
     run (*p, std::vector<float> (48000, 0.0f), 480); // the cuts fade in
-    const float cut = p->resonanceSlots[1].getGain();
+    const float cut = p->suppressor.slots[1].getGain();
     ASSERT_LT (cut, 0.05f);
     p->learner.learningActive = true;
 
     p->prepareToPlay (22050.0, 256);
     EXPECT_FALSE (p->learner.learningActive.load());
     EXPECT_EQ (p->learner.learnCountdownSamples, 0);
-    EXPECT_EQ (p->resonanceSlots[1].getState(), SlotState::Locked);
-    EXPECT_FLOAT_EQ (p->resonanceSlots[1].getFreq(), 3300.0f);
-    EXPECT_FLOAT_EQ (p->resonanceSlots[1].getGain(), cut);
-    EXPECT_FLOAT_EQ (p->resonanceSlots[1].designedFreq, -1.0f);
-    EXPECT_EQ (p->resonanceSlots[2].getState(), SlotState::Locked);
-    EXPECT_EQ (p->resonanceSlots[3].getState(), SlotState::Free);
-    EXPECT_FLOAT_EQ (p->resonanceSlots[3].getGain(), 1.0f);
+    EXPECT_EQ (p->suppressor.slots[1].getState(), SlotState::Locked);
+    EXPECT_FLOAT_EQ (p->suppressor.slots[1].getFreq(), 3300.0f);
+    EXPECT_FLOAT_EQ (p->suppressor.slots[1].getGain(), cut);
+    EXPECT_FLOAT_EQ (p->suppressor.slots[1].designedFreq, -1.0f);
+    EXPECT_EQ (p->suppressor.slots[2].getState(), SlotState::Locked);
+    EXPECT_EQ (p->suppressor.slots[3].getState(), SlotState::Free);
+    EXPECT_FLOAT_EQ (p->suppressor.slots[3].getGain(), 1.0f);
 
     // The kept notch cuts at once at the new rate; the slot above the new
     // Nyquist frequency sits at 2 kHz, as a restored one would.
@@ -176,8 +176,8 @@ TEST (Lifecycle, PrepareKeepsLockedSlotsAndCancelsOnlyTheLearningWindow)
     const auto plain = run (*reference, tone, 256);
     const double db = 20.0 * std::log10 (amplitudeAt (cutTone, 3300.0, 22050.0, 11025, 11025) / amplitudeAt (plain, 3300.0, 22050.0, 11025, 11025));
     EXPECT_LT (db, -20.0);
-    EXPECT_FLOAT_EQ (p->resonanceSlots[1].designedFreq, 3300.0f);
-    EXPECT_FLOAT_EQ (p->resonanceSlots[2].designedFreq, 2000.0f);
+    EXPECT_FLOAT_EQ (p->suppressor.slots[1].designedFreq, 3300.0f);
+    EXPECT_FLOAT_EQ (p->suppressor.slots[2].designedFreq, 2000.0f);
 }
 
 TEST (Lifecycle, MonoLayoutBuildsOneChannelOversamplerAndDryBuffer)

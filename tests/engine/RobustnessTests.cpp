@@ -18,8 +18,8 @@ TEST (Robustness, NonFiniteInputDoesNotPoisonLaterChunks)
             setParam (*processor, ParamID::TUBO, 6.0f);
             setParam (*processor, ParamID::EQ_HIGH, 4.0f);
             setParam (*processor, ParamID::PRE_POST, 1.0f);
-            processor->resonanceSlots[0].setState (SlotState::Locked);
-            processor->resonanceSlots[0].setFreq (3000.0f);
+            processor->suppressor.slots[0].setState (SlotState::Locked);
+            processor->suppressor.slots[0].setFreq (3000.0f);
             return processor;
         };
         auto p = configured();
@@ -66,8 +66,8 @@ TEST (Robustness, LearningStillWorksAfterNonFiniteInput)
         for (int wait = 0; wait < 2000 && p->learner.analysisRing.available() >= 512; ++wait)
             juce::Thread::sleep (1);
     }
-    EXPECT_EQ (p->resonanceSlots[0].getState(), SlotState::Locked);
-    EXPECT_NEAR (p->resonanceSlots[0].getFreq(), 4000.0f, 5.0f);
+    EXPECT_EQ (p->suppressor.slots[0].getState(), SlotState::Locked);
+    EXPECT_NEAR (p->suppressor.slots[0].getFreq(), 4000.0f, 5.0f);
 }
 
 TEST (Robustness, ExtremeFiniteInputStaysFiniteAndBounded)

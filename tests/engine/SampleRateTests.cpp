@@ -41,8 +41,8 @@ TEST (SampleRates, EveryRateAndSettingGivesFiniteOutput)
                     const float slotHz[4] = { 1600.0f, 3000.0f, 11000.0f, 20000.0f };
                     for (size_t i = 0; i < 4; ++i)
                     {
-                        p->resonanceSlots[i].setState (SlotState::Locked);
-                        p->resonanceSlots[i].setFreq (slotHz[i]);
+                        p->suppressor.slots[i].setState (SlotState::Locked);
+                        p->suppressor.slots[i].setFreq (slotHz[i]);
                     }
                     auto in = whiteNoise (8192, 0.5f, 5);
                     const auto tone = sine (0.3 * rate, rate, in.size(), 0.5f);

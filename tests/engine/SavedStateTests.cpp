@@ -94,10 +94,10 @@ TEST (SavedState, RoundTripRestoresParametersAndSlotsAtTheFirstChunk)
     setParam (*source, ParamID::EQ_MID, -3.33f);
     setParam (*source, ParamID::HPF_STATE, 1.0f);
     setParam (*source, ParamID::PRE_POST, 1.0f);
-    source->resonanceSlots[2].setState (SlotState::Locked);
-    source->resonanceSlots[2].setFreq (3150.5f);
-    source->resonanceSlots[2].setGain (0.5f);
-    source->resonanceSlots[1].setFreq (4321.0f);
+    source->suppressor.slots[2].setState (SlotState::Locked);
+    source->suppressor.slots[2].setFreq (3150.5f);
+    source->suppressor.slots[2].setGain (0.5f);
+    source->suppressor.slots[1].setFreq (4321.0f);
     {
         juce::AudioBuffer<float> empty (2, 0); // an empty block publishes the slots as they stand
         juce::MidiBuffer midi;
@@ -114,19 +114,19 @@ TEST (SavedState, RoundTripRestoresParametersAndSlotsAtTheFirstChunk)
 
     // Restored before prepare: prepare keeps the hand-off, the first chunk applies it.
     target.prepareToPlay (48000.0, 256);
-    EXPECT_EQ (target.resonanceSlots[2].getState(), SlotState::Free);
+    EXPECT_EQ (target.suppressor.slots[2].getState(), SlotState::Free);
     juce::MemoryBlock beforeChunk;
     target.getStateInformation (beforeChunk);
     EXPECT_TRUE (blobText (beforeChunk).contains ("index=\"2\" locked=\"1\" freq=\"3150.5\""))
         << "until a chunk takes it, a save writes the state just loaded";
 
     run (target, std::vector<float> (256, 0.0f), 256);
-    EXPECT_EQ (target.resonanceSlots[2].getState(), SlotState::Locked);
-    EXPECT_FLOAT_EQ (target.resonanceSlots[2].getFreq(), 3150.5f);
-    EXPECT_FLOAT_EQ (target.resonanceSlots[2].getGain(), 0.95f * 0.5f + 0.05f * 1.0f); // one step toward depth 0 dB
-    EXPECT_EQ (target.resonanceSlots[1].getState(), SlotState::Free);
-    EXPECT_FLOAT_EQ (target.resonanceSlots[1].getFreq(), 4321.0f);
-    EXPECT_FLOAT_EQ (target.resonanceSlots[0].getFreq(), 2000.0f);
+    EXPECT_EQ (target.suppressor.slots[2].getState(), SlotState::Locked);
+    EXPECT_FLOAT_EQ (target.suppressor.slots[2].getFreq(), 3150.5f);
+    EXPECT_FLOAT_EQ (target.suppressor.slots[2].getGain(), 0.95f * 0.5f + 0.05f * 1.0f); // one step toward depth 0 dB
+    EXPECT_EQ (target.suppressor.slots[1].getState(), SlotState::Free);
+    EXPECT_FLOAT_EQ (target.suppressor.slots[1].getFreq(), 4321.0f);
+    EXPECT_FLOAT_EQ (target.suppressor.slots[0].getFreq(), 2000.0f);
 }
 
 TEST (SavedState, RestoredLockedSlotCutsFromTheFirstChunks)
@@ -337,5 +337,5 @@ TEST (SavedState, AStateLoadedWhileBypassedOrBeforeAnyChunkIsWhatGetsSaved)
     }
     // The bypassed chunks took the hand-off (and changed no sound).
     EXPECT_FALSE (p->isSlotRestorePending());
-    EXPECT_EQ (p->resonanceSlots[3].getState(), SlotState::Locked);
+    EXPECT_EQ (p->suppressor.slots[3].getState(), SlotState::Locked);
 }

@@ -127,7 +127,7 @@ TEST (LearningWindow, SpansThreeSecondsOfStepsAndDropsPendingCandidates)
         publish (*p, { 3000.0f });
         run (*p, chunk, 512);
         EXPECT_TRUE (p->learner.learningActive.load());
-        EXPECT_EQ (p->resonanceSlots[0].getState(), i < 3 ? SlotState::Candidate : SlotState::Locked) << i;
+        EXPECT_EQ (p->suppressor.slots[0].getState(), i < 3 ? SlotState::Candidate : SlotState::Locked) << i;
     }
 
     for (int i = 4; i < 280; ++i)
@@ -135,16 +135,16 @@ TEST (LearningWindow, SpansThreeSecondsOfStepsAndDropsPendingCandidates)
     publish (*p, { 7000.0f });
     run (*p, chunk, 512); // step 280: still learning
     EXPECT_TRUE (p->learner.learningActive.load());
-    EXPECT_EQ (p->resonanceSlots[1].getState(), SlotState::Candidate);
+    EXPECT_EQ (p->suppressor.slots[1].getState(), SlotState::Candidate);
     run (*p, chunk, 512); // step 281: the window closes and the pending candidate goes
     EXPECT_FALSE (p->learner.learningActive.load());
-    EXPECT_EQ (p->resonanceSlots[1].getState(), SlotState::Free);
-    EXPECT_EQ (p->resonanceSlots[0].getState(), SlotState::Locked);
+    EXPECT_EQ (p->suppressor.slots[1].getState(), SlotState::Free);
+    EXPECT_EQ (p->suppressor.slots[0].getState(), SlotState::Locked);
 
     // After the window, published candidates change nothing.
     publish (*p, { 9000.0f });
     run (*p, chunk, 512);
-    EXPECT_EQ (p->resonanceSlots[2].getState(), SlotState::Free);
+    EXPECT_EQ (p->suppressor.slots[2].getState(), SlotState::Free);
 }
 
 TEST (LearningWindow, EachFrameIsCountedOnceWhateverTheBlockSize)
@@ -157,8 +157,8 @@ TEST (LearningWindow, EachFrameIsCountedOnceWhateverTheBlockSize)
         p->learner.learnRequested = true;
         publish (*p, { 3000.0f });
         run (*p, std::vector<float> (4096, 0.0f), block);
-        EXPECT_EQ (p->resonanceSlots[0].getState(), SlotState::Candidate) << block;
-        EXPECT_EQ (p->resonanceSlots[0].hitCount, 1) << block;
+        EXPECT_EQ (p->suppressor.slots[0].getState(), SlotState::Candidate) << block;
+        EXPECT_EQ (p->suppressor.slots[0].hitCount, 1) << block;
 
         run (*p, std::vector<float> (143872 - 4096, 0.0f), block); // 281 steps in all
         EXPECT_TRUE (p->learner.learningActive.load()) << block;
@@ -176,11 +176,11 @@ TEST (LearningWindow, AllLockedFlagAndARestartedLearn)
     {
         publish (*p, { 2000.0f, 4000.0f, 6000.0f, 8000.0f });
         run (*p, chunk, 512);
-        EXPECT_FALSE (p->allSlotsLocked.load());
+        EXPECT_FALSE (p->suppressor.allSlotsLocked.load());
     }
     publish (*p, { 2000.0f, 4000.0f, 6000.0f, 8000.0f });
     run (*p, chunk, 512);
-    EXPECT_TRUE (p->allSlotsLocked.load());
+    EXPECT_TRUE (p->suppressor.allSlotsLocked.load());
 
     // A new Learn clears every slot at once, no fade.
     for (int i = 0; i < 50; ++i)
@@ -188,8 +188,8 @@ TEST (LearningWindow, AllLockedFlagAndARestartedLearn)
     p->learner.learnRequested = true;
     publish (*p, {});
     run (*p, chunk, 512);
-    EXPECT_FALSE (p->allSlotsLocked.load());
-    for (const auto& slot : p->resonanceSlots)
+    EXPECT_FALSE (p->suppressor.allSlotsLocked.load());
+    for (const auto& slot : p->suppressor.slots)
     {
         EXPECT_EQ (slot.getState(), SlotState::Free);
         EXPECT_NEAR (slot.getGain(), 1.0f, 1e-6f);
@@ -207,10 +207,10 @@ TEST (LearningWindow, CutFadesInTheSameAtEveryBlockSize)
     {
         auto p = quietProcessor (48000.0, block);
         setParam (*p, ParamID::DEPTH, -10.0f);
-        p->resonanceSlots[0].setState (SlotState::Locked);
-        p->resonanceSlots[0].setFreq (3000.0f);
+        p->suppressor.slots[0].setState (SlotState::Locked);
+        p->suppressor.slots[0].setFreq (3000.0f);
         run (*p, std::vector<float> (24576, 0.0f), block); // 48 steps
-        const float gain = p->resonanceSlots[0].getGain();
+        const float gain = p->suppressor.slots[0].getGain();
         if (block == 512)
             reference = gain;
         EXPECT_EQ (gain, reference) << block;
@@ -218,7 +218,7 @@ TEST (LearningWindow, CutFadesInTheSameAtEveryBlockSize)
         juce::AudioBuffer<float> empty (2, 0);
         juce::MidiBuffer midi;
         p->processBlock (empty, midi);
-        EXPECT_EQ (p->resonanceSlots[0].getGain(), gain) << block;
+        EXPECT_EQ (p->suppressor.slots[0].getGain(), gain) << block;
     }
     float expected = 1.0f;
     for (int i = 0; i < 48; ++i)
@@ -231,8 +231,8 @@ TEST (LearningWindow, LearnLockHoldsWhateverTheOrderOfClicks)
     // Learn clicked while bypassed, Learn Lock switched on before bypass ends:
     // the waiting request is dropped and the locked slots stay.
     auto p = quietProcessor (48000.0, 256);
-    p->resonanceSlots[0].setState (SlotState::Locked);
-    p->resonanceSlots[0].setFreq (3000.0f);
+    p->suppressor.slots[0].setState (SlotState::Locked);
+    p->suppressor.slots[0].setFreq (3000.0f);
     const std::vector<float> chunk (256, 0.0f);
     setParam (*p, ParamID::BYPASS, 1.0f);
     p->learner.learnRequested = true;
@@ -242,7 +242,7 @@ TEST (LearningWindow, LearnLockHoldsWhateverTheOrderOfClicks)
     run (*p, chunk, 256);
     EXPECT_FALSE (p->learner.learningActive.load());
     EXPECT_FALSE (p->learner.learnRequested.load()) << "dropped, not kept for later";
-    EXPECT_EQ (p->resonanceSlots[0].getState(), SlotState::Locked);
+    EXPECT_EQ (p->suppressor.slots[0].getState(), SlotState::Locked);
 
     // Unlocked again, a new click learns.
     setParam (*p, ParamID::LEARN_LOCKED, 0.0f);

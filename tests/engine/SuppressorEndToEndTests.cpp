@@ -18,7 +18,7 @@ std::vector<float> noiseWithTones (double rate, size_t length, juce::int64 rando
 
 const ResonanceSlot* lockedNear (const CorvaneProcessor& p, float hz, float toleranceHz)
 {
-    for (const auto& slot : p.resonanceSlots)
+    for (const auto& slot : p.suppressor.slots)
         if (slot.getState() == SlotState::Locked && std::abs (slot.getFreq() - hz) < toleranceHz)
             return &slot;
     return nullptr;
@@ -79,7 +79,7 @@ TEST (SuppressorEndToEnd, LearnLocksTwoTonesInNoiseAndCutsThemByTheDepth)
     // A second Learn drops the cuts at once.
     p->learner.learnRequested = true;
     runPaced (*p, std::vector<float> ((size_t) block, 0.0f), block);
-    for (const auto& slot : p->resonanceSlots)
+    for (const auto& slot : p->suppressor.slots)
     {
         EXPECT_NE (slot.getState(), SlotState::Locked);
         EXPECT_NEAR (slot.getGain(), 1.0f, 1e-6f);
@@ -105,6 +105,6 @@ TEST (SuppressorEndToEnd, SecondChannelIsNeverLearned)
         for (int wait = 0; wait < 2000 && p->learner.analysisRing.available() >= 512; ++wait)
             juce::Thread::sleep (1);
     }
-    for (const auto& slot : p->resonanceSlots)
+    for (const auto& slot : p->suppressor.slots)
         EXPECT_EQ (slot.getState(), SlotState::Free);
 }

@@ -214,7 +214,7 @@ TEST (RealtimeSafety, DecayIntoSilenceLeavesNoSubnormals)
             for (int i = 0; i < 256; ++i)
                 ASSERT_FALSE (subnormal (buffer.getSample (ch, i)));
     }
-    for (const auto& slot : p.resonanceSlots)
+    for (const auto& slot : p.suppressor.slots)
         for (int ch = 0; ch < 2; ++ch)
             for (const auto* s : { &slot.preSection[ch], &slot.postSection[ch] })
                 EXPECT_FALSE (subnormal (s->s1) || subnormal (s->s2));

@@ -88,7 +88,7 @@ TEST (RenderLearning, SavedStateBringsItsSlotsAndTheyCut)
     host.processBlock (silence, midi);
     for (int i = 0; i < 4; ++i)
     {
-        const auto& slot = host.resonanceSlots[(size_t) i];
+        const auto& slot = host.suppressor.slots[(size_t) i];
         EXPECT_EQ (slot.getState() == SlotState::Locked, std::string (expected[i].state) == "locked") << i;
         if (slot.getState() == SlotState::Locked)
         {
@@ -186,9 +186,9 @@ TEST (RenderLearning, DemoLearnsTheSameAtEveryBlockSize)
                 Snapshot s;
                 for (size_t i = 0; i < 4; ++i)
                 {
-                    s.states[i] = p.resonanceSlots[i].getState();
-                    s.freqs[i] = p.resonanceSlots[i].getFreq();
-                    s.gains[i] = p.resonanceSlots[i].getGain();
+                    s.states[i] = p.suppressor.slots[i].getState();
+                    s.freqs[i] = p.suppressor.slots[i].getFreq();
+                    s.gains[i] = p.suppressor.slots[i].getGain();
                 }
                 trace.push_back (s);
             }

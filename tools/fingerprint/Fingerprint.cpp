@@ -85,7 +85,7 @@ void fingerprint (const ozo::config::Configuration& config, double rate, int cha
     }
     std::printf ("%-8s %6d %d ch %5d %-8s %016llx", config.name, (int) rate, channels, block, offlineLearning ? "learning" : "live",
                  (unsigned long long) h);
-    for (const auto& slot : p.resonanceSlots)
+    for (const auto& slot : p.suppressor.slots)
         std::printf ("  %d:%.3f:%.6f", (int) slot.getState(), (double) slot.getFreq(), (double) slot.getGain());
     std::printf ("\n");
     p.releaseResources();

@@ -82,7 +82,7 @@ void collectSlots (const CorvaneProcessor& processor, RenderResult& result)
 {
     for (size_t i = 0; i < 4; ++i)
     {
-        const auto& slot = processor.resonanceSlots[i];
+        const auto& slot = processor.suppressor.slots[i];
         result.slots[i] = { slot.getState(), slot.getFreq(), (float) LevelStats::toDb (slot.getGain()) };
     }
 }
