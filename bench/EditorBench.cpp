@@ -25,7 +25,7 @@ void editorPaintBench (benchmark::State& state, int width, int height, float tub
     auto editor = std::make_unique<CorvaneEditor> (processor);
     editor->setSize (width, height);
 
-    auto& tuboParameter = *processor.parameters.getParameter (ParamID::TUBO);
+    auto& tuboParameter = *processor.getParameterState().getParameter (ParamID::TUBO);
     tuboParameter.setValueNotifyingHost (tuboParameter.convertTo0to1 (tubo));
     for (int tick = 0; tick < 200; ++tick)
         canvasOf (*editor).tick (33.0 * tick, (juce::uint32) (33 * tick));

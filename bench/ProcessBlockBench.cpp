@@ -51,7 +51,7 @@ void processBlockBench (benchmark::State& state, const Configuration& config, do
     }
     for (const auto& s : config.settings)
     {
-        auto* param = p->parameters.getParameter (s.id);
+        auto* param = p->getParameterState().getParameter (s.id);
         param->setValueNotifyingHost (param->convertTo0to1 (s.value));
     }
     if (config.fourLockedSlots)
@@ -60,14 +60,14 @@ void processBlockBench (benchmark::State& state, const Configuration& config, do
         p->setStateInformation (blob.getData(), (int) blob.getSize());
         for (const auto& s : config.settings) // the blob carries default parameters: set ours again
         {
-            auto* param = p->parameters.getParameter (s.id);
+            auto* param = p->getParameterState().getParameter (s.id);
             param->setValueNotifyingHost (param->convertTo0to1 (s.value));
         }
     }
     p->prepareToPlay (rate, block);
     // The analyzer is measured on its own (AnalyseFrame). Left running, it
     // would be fed many times faster than real time and crowd this thread's core.
-    p->learner.stop();
+    p->getEngine().learner.stop();
 
     const auto source = noise (channels, block);
     juce::AudioBuffer<float> buffer (channels, block);

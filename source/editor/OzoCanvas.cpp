@@ -24,9 +24,9 @@ constexpr int ROUTING_RADIO_GROUP = 101;
 
 OzoCanvas::OzoCanvas (CorvaneProcessor& p)
     : processor (p),
-      inputGainMirror (p.parameters, inGainKnob, outGainKnob),
-      hpfSwitch (p.parameters, ParamID::HPF_STATE),
-      lpfSwitch (p.parameters, ParamID::LPF_STATE)
+      inputGainMirror (p.getParameterState(), inGainKnob, outGainKnob),
+      hpfSwitch (p.getParameterState(), ParamID::HPF_STATE),
+      lpfSwitch (p.getParameterState(), ParamID::LPF_STATE)
 {
     frontPanelImage = loadPicture (BinaryData::Panel_frontal_OZO_jpg, BinaryData::Panel_frontal_OZO_jpgSize);
     tubesDarkImage = loadPicture (BinaryData::tube_off_png, BinaryData::tube_off_pngSize);
@@ -60,7 +60,7 @@ OzoCanvas::OzoCanvas (CorvaneProcessor& p)
     listenButton.litColour = LISTEN_ORANGE;
     listenButton.whiteCaptionWhenLit = true;
     listenButton.setCaptionTypeface (panelTypeface);
-    deltaAttachment = std::make_unique<ButtonAttachment> (processor.parameters, ParamID::DELTA, listenButton);
+    deltaAttachment = std::make_unique<ButtonAttachment> (processor.getParameterState(), ParamID::DELTA, listenButton);
 
     // Learn does not toggle: it asks the processor for a new learning pass,
     // unless the padlock guards the slots. It is lit only by the timer.
@@ -71,14 +71,14 @@ OzoCanvas::OzoCanvas (CorvaneProcessor& p)
     learnButton.onClick = [this]
     {
         if (! lockButton.getToggleState())
-            processor.learner.learnRequested.store (true);
+            processor.requestLearn();
     };
 
     addAndMakeVisible (lockButton);
     lockButton.unlockedImage = lockOffImage;
     lockButton.lockedImage = lockOnImage;
     lockButton.setClickingTogglesState (true);
-    learnLockAttachment = std::make_unique<ButtonAttachment> (processor.parameters, ParamID::LEARN_LOCKED, lockButton);
+    learnLockAttachment = std::make_unique<ButtonAttachment> (processor.getParameterState(), ParamID::LEARN_LOCKED, lockButton);
 
     for (auto* routing : { &preButton, &postButton })
     {
@@ -93,18 +93,18 @@ OzoCanvas::OzoCanvas (CorvaneProcessor& p)
     // Normalised 0 is PRE, 1 is POST. A click is a single write, no gesture.
     preButton.onClick = [this]
     {
-        if (auto* routing = processor.parameters.getParameter (ParamID::PRE_POST))
+        if (auto* routing = processor.getParameterState().getParameter (ParamID::PRE_POST))
             routing->setValueNotifyingHost (0.0f);
     };
     postButton.onClick = [this]
     {
-        if (auto* routing = processor.parameters.getParameter (ParamID::PRE_POST))
+        if (auto* routing = processor.getParameterState().getParameter (ParamID::PRE_POST))
             routing->setValueNotifyingHost (1.0f);
     };
 
     addAndMakeVisible (footswitchButton);
     footswitchButton.setClickingTogglesState (true);
-    bypassAttachment = std::make_unique<ButtonAttachment> (processor.parameters, ParamID::BYPASS, footswitchButton);
+    bypassAttachment = std::make_unique<ButtonAttachment> (processor.getParameterState(), ParamID::BYPASS, footswitchButton);
 
     addAndMakeVisible (bypassLed);
 
@@ -141,8 +141,8 @@ void OzoCanvas::setupKnob (juce::Slider& slider, const juce::String& parameterID
     showValue();
     slider.onValueChange = showValue;
 
-    if (processor.parameters.getParameter (parameterID) != nullptr)
-        attachment = std::make_unique<SliderAttachment> (processor.parameters, parameterID, slider);
+    if (processor.getParameterState().getParameter (parameterID) != nullptr)
+        attachment = std::make_unique<SliderAttachment> (processor.getParameterState(), parameterID, slider);
 }
 
 void OzoCanvas::resized()
@@ -191,7 +191,7 @@ void OzoCanvas::setAllControlsVisible (bool shouldBeVisible)
 
 float OzoCanvas::rawParameterValue (const char* parameterID) const
 {
-    if (auto* value = processor.parameters.getRawParameterValue (parameterID))
+    if (auto* value = processor.getParameterState().getRawParameterValue (parameterID))
         return value->load (std::memory_order_relaxed);
 
     return 0.0f;

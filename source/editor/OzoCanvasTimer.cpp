@@ -39,10 +39,10 @@ void OzoCanvas::tick (double nowMs, juce::uint32 blinkClockMs)
 
 void OzoCanvas::advanceMeters (double nowMs)
 {
-    inputLedMeter.meterLevelDb = processor.inputMeter.levelDb.load (std::memory_order_relaxed);
-    inputLedMeter.meterClipped = processor.inputMeter.clipped.load (std::memory_order_relaxed);
-    outputLedMeter.meterLevelDb = processor.outputMeter.levelDb.load (std::memory_order_relaxed);
-    outputLedMeter.meterClipped = processor.outputMeter.clipped.load (std::memory_order_relaxed);
+    inputLedMeter.meterLevelDb = processor.getEngine().inputMeter.levelDb.load (std::memory_order_relaxed);
+    inputLedMeter.meterClipped = processor.getEngine().inputMeter.clipped.load (std::memory_order_relaxed);
+    outputLedMeter.meterLevelDb = processor.getEngine().outputMeter.levelDb.load (std::memory_order_relaxed);
+    outputLedMeter.meterClipped = processor.getEngine().outputMeter.clipped.load (std::memory_order_relaxed);
 
     const auto dtSeconds = hasLastTick ? (nowMs - lastTickMs) / 1000.0 : 1.0 / 30.0;
     lastTickMs = nowMs;
@@ -79,12 +79,12 @@ void OzoCanvas::updateLearnIndicator (juce::uint32 blinkClockMs)
 {
     const auto wasLit = learnButton.forceLit;
 
-    if (processor.suppressor.allSlotsLocked.load (std::memory_order_relaxed))
+    if (processor.getEngine().suppressor.allSlotsLocked.load (std::memory_order_relaxed))
     {
         learnButton.litColour = juce::Colour (ALL_LOCKED_GREEN);
         learnButton.forceLit = true;
     }
-    else if (processor.learner.learningActive.load())
+    else if (processor.getEngine().learner.learningActive.load())
     {
         // Blinks 200 ms on, 200 ms off while the learning window is open.
         learnButton.litColour = juce::Colour (LEARNING_RED);

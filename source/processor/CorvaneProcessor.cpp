@@ -15,7 +15,7 @@ CorvaneProcessor::CorvaneProcessor()
 CorvaneProcessor::~CorvaneProcessor()
 {
     // The analyzer stops before anything else goes.
-    learner.stop();
+    engine.release();
 }
 
 const juce::String CorvaneProcessor::getName() const { return "OZO Vantrel Guitar"; }
@@ -50,38 +50,17 @@ bool CorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 void CorvaneProcessor::prepareToPlay (double sr, int maxBlock)
 {
-    inputMeter.prepare (sr);
-    outputMeter.prepare (sr);
-
-    const juce::dsp::ProcessSpec processSpec { sr, (juce::uint32) juce::jmax (maxBlock, 0), (juce::uint32) getTotalNumOutputChannels() };
-    inputGain.prepare (processSpec);
-    outputGain.prepare (processSpec);
-
-    suppressor.prepare (sr);
-    slotStepPhase = 0;
-
-    const int numInputs = getTotalNumInputChannels();
-    if (dryBuffer.getNumChannels() != numInputs || dryBuffer.getNumSamples() != maxBlock)
-        dryBuffer.setSize (numInputs, maxBlock, false, false, false);
-
     preparedBlockSize = maxBlock;
-
-    toneStage.prepare (sr, maxBlock, numInputs);
-
-    // The oversampler's delay, in whole samples; every other path is delayed
-    // as much. setLatencySamples tells the host only when the figure changes.
-    setLatencySamples (toneStage.getLatencySamples());
-    bypassDelay.prepare (getLatencySamples(), maxBlock, 0);
-
-    // Last: a live analyzer thread starts (or keeps running); offline, the
-    // processing thread analyses every hop itself, so a file learns the same
-    // on every run.
-    learner.prepare (sr, isNonRealtime());
+    // Offline (a renderer, a host's bounce) the engine analyses every hop on
+    // the processing thread, so a file learns the same on every run.
+    engine.prepare (sr, maxBlock, getTotalNumInputChannels(), getTotalNumOutputChannels(), isNonRealtime());
+    // setLatencySamples tells the host only when the figure changes.
+    setLatencySamples (engine.getLatencySamples());
 }
 
 void CorvaneProcessor::releaseResources()
 {
-    learner.stop();
+    engine.release();
 }
 
 void CorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -94,7 +73,7 @@ void CorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     // never cut: the step falls on their first sample.
     const auto chunkEnd = [this, maxChunk, numSamples] (int start)
     {
-        const int toStep = SLOT_STEP_SAMPLES - slotStepPhase;
+        const int toStep = engine.samplesToNextStep();
         return juce::jmin (numSamples, start + juce::jmin (maxChunk > 0 ? maxChunk : numSamples, toStep));
     };
 
@@ -112,6 +91,11 @@ void CorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         processChunk (chunk);
         start = end;
     }
+}
+
+void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
+{
+    engine.process (buffer, params.read());
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

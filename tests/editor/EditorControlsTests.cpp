@@ -79,7 +79,7 @@ TEST (EditorButtons, LearnRequestsANewPassOnlyWhileTheLockIsOff)
     for (const auto& c : cases)
     {
         EditorRig rig;
-        rig.processor.learner.learningActive = c.learningAlreadyActive;
+        rig.processor.getEngine().learner.learningActive = c.learningAlreadyActive;
         auto& lock = rig.control (Control::lockButton);
         auto& learn = rig.control (Control::learnButton);
 
@@ -89,7 +89,7 @@ TEST (EditorButtons, LearnRequestsANewPassOnlyWhileTheLockIsOff)
         EXPECT_EQ (rig.rawValue (ParamID::LEARN_LOCKED) > 0.5f, c.lockClickedOn);
 
         clickComponent (learn, learn.getLocalBounds().getCentre().toFloat());
-        EXPECT_EQ (rig.processor.learner.learnRequested.load(), c.expectRequest) << "lock " << c.lockClickedOn;
+        EXPECT_EQ (rig.processor.getEngine().learner.learnRequested.load(), c.expectRequest) << "lock " << c.lockClickedOn;
         EXPECT_FALSE (rig.control<OzoButton> (Control::learnButton).getToggleState()); // Learn never toggles
     }
 }

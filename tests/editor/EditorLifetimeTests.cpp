@@ -90,7 +90,7 @@ TEST (EditorLifetime, FiftyOpenAndCloseCyclesLeaveNothingBehind)
             parameter->endChangeGesture();
         }
 
-    auto* tubo = processor.parameters.getParameter (ParamID::TUBO);
+    auto* tubo = processor.getParameterState().getParameter (ParamID::TUBO);
     tubo->setValueNotifyingHost (tubo->convertTo0to1 (7.5f));
 
     CorvaneEditor editor (processor);
@@ -111,7 +111,7 @@ TEST (EditorLifetime, TwoEditorsOnOneProcessorShareNothingAndCloseInAnyOrder)
     auto first = std::make_unique<CorvaneEditor> (processor);
     auto second = std::make_unique<CorvaneEditor> (processor);
 
-    auto* tubo = processor.parameters.getParameter (ParamID::TUBO);
+    auto* tubo = processor.getParameterState().getParameter (ParamID::TUBO);
     tubo->setValueNotifyingHost (tubo->convertTo0to1 (4.0f));
 
     first.reset();

@@ -157,16 +157,16 @@ TEST (EditorOnScreen, ClicksReachButtonsOnlyInsideTheirFacesAndLearnRespectsTheL
     const juce::Point<float> learn { 476.0f, 387.0f }, lock { 478.0f, 436.0f };
 
     rig.click (learn);
-    EXPECT_TRUE (rig.processor.learner.learnRequested.exchange (false));
+    EXPECT_TRUE (rig.processor.getEngine().learner.learnRequested.exchange (false));
 
     rig.click (lock);
     ASSERT_EQ (rig.rawValue (ParamID::LEARN_LOCKED), 1.0f);
     rig.click (learn);
-    EXPECT_FALSE (rig.processor.learner.learnRequested.load());
+    EXPECT_FALSE (rig.processor.getEngine().learner.learnRequested.load());
 
     rig.click (lock);
     rig.click (learn);
-    EXPECT_TRUE (rig.processor.learner.learnRequested.load());
+    EXPECT_TRUE (rig.processor.getEngine().learner.learnRequested.load());
 
     // The switches step on clicks, the footswitch toggles bypass.
     rig.click ({ 122.0f, 587.0f });

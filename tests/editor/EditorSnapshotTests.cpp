@@ -21,9 +21,9 @@ TEST (EditorSnapshots, FrontAndBackAtTheSmallestOpeningAndLargestSizes)
     EditorRig rig;
     rig.setParameter (ParamID::TUBO, 10.0f);
     rig.setParameter (ParamID::DELTA, 1.0f);
-    rig.processor.inputMeter.levelDb = -20.0f;
-    rig.processor.outputMeter.levelDb = -8.0f;
-    rig.processor.outputMeter.clipped = true;
+    rig.processor.getEngine().inputMeter.levelDb = -20.0f;
+    rig.processor.getEngine().outputMeter.levelDb = -8.0f;
+    rig.processor.getEngine().outputMeter.clipped = true;
     rig.ticks (60);
 
     const juce::Rectangle<float> logo ((float) PanelLayout::LOGO.x + 10.0f, (float) PanelLayout::LOGO.y + 10.0f, 1.0f, 1.0f);

@@ -129,10 +129,10 @@ const Step STEPS[] = {
           r.setParameter (ParamID::BYPASS, 1.0f);
           r.setParameter (ParamID::HPF_STATE, 0.0f);
           r.setParameter (ParamID::LPF_STATE, 1.0f);
-          r.processor.suppressor.allSlotsLocked = true;
-          r.processor.inputMeter.levelDb = -18.0f;
-          r.processor.outputMeter.levelDb = -2.0f;
-          r.processor.outputMeter.clipped = true;
+          r.processor.getEngine().suppressor.allSlotsLocked = true;
+          r.processor.getEngine().inputMeter.levelDb = -18.0f;
+          r.processor.getEngine().outputMeter.levelDb = -2.0f;
+          r.processor.getEngine().outputMeter.clipped = true;
           r.ticks (5);
       },
       false, {} },

@@ -57,9 +57,9 @@ struct EditorRig
         return *typed;
     }
 
-    juce::RangedAudioParameter& parameter (const char* id) const { return *processor.parameters.getParameter (id); }
+    juce::RangedAudioParameter& parameter (const char* id) const { return *processor.getParameterState().getParameter (id); }
 
-    float rawValue (const char* id) const { return processor.parameters.getRawParameterValue (id)->load(); }
+    float rawValue (const char* id) const { return processor.getParameterState().getRawParameterValue (id)->load(); }
 
     // Sets a parameter in its own units, as the host would.
     void setParameter (const char* id, float value) const

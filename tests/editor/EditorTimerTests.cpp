@@ -58,10 +58,10 @@ TEST (EditorMeters, LedsReadFourteenDbAboveThePublishedLevel)
     for (const auto& c : cases)
     {
         EditorRig rig;
-        rig.processor.inputMeter.levelDb = c.levelDb;
-        rig.processor.inputMeter.clipped = c.clipped;
-        rig.processor.outputMeter.levelDb = c.levelDb;
-        rig.processor.outputMeter.clipped = c.clipped;
+        rig.processor.getEngine().inputMeter.levelDb = c.levelDb;
+        rig.processor.getEngine().inputMeter.clipped = c.clipped;
+        rig.processor.getEngine().outputMeter.levelDb = c.levelDb;
+        rig.processor.getEngine().outputMeter.clipped = c.clipped;
         rig.ticks (1);
 
         const auto expected = litMask (c.levelLedsLit, c.clipped);
@@ -93,12 +93,12 @@ TEST (EditorMeters, LedsFallOverNinetyMillisecondsOfRealTimeWhateverTheTicks)
     };
 
     EditorRig rig;
-    rig.processor.inputMeter.levelDb = 0.0f;
-    rig.processor.inputMeter.clipped = true;
+    rig.processor.getEngine().inputMeter.levelDb = 0.0f;
+    rig.processor.getEngine().inputMeter.clipped = true;
     rig.ticks (3);
 
-    rig.processor.inputMeter.levelDb = -100.0f;
-    rig.processor.inputMeter.clipped = false;
+    rig.processor.getEngine().inputMeter.levelDb = -100.0f;
+    rig.processor.getEngine().inputMeter.clipped = false;
     auto& meter = rig.control<LedMeter> (Control::inputLedMeter);
 
     for (const auto& t : ticks)
@@ -109,12 +109,12 @@ TEST (EditorMeters, LedsFallOverNinetyMillisecondsOfRealTimeWhateverTheTicks)
     }
 
     // A rising level lights at the next tick however short the gap.
-    rig.processor.inputMeter.levelDb = -20.0f;
+    rig.processor.getEngine().inputMeter.levelDb = -20.0f;
     rig.ticks (1, 1.0);
     EXPECT_EQ (litLedsInPicture (meter), litMask (3, false));
 
     // A gap of 200 ms counts as 100 ms: more than a full fall, dark at once.
-    rig.processor.inputMeter.levelDb = -100.0f;
+    rig.processor.getEngine().inputMeter.levelDb = -100.0f;
     rig.ticks (1, 200.0);
     EXPECT_EQ (litLedsInPicture (meter), litMask (0, false));
     for (auto level : meter.segmentLevels)
@@ -125,7 +125,7 @@ TEST (EditorMeters, ClipLedHoldsWhileTheProcessorHoldsItThenFades)
 {
     EditorRig rig;
     auto& meter = rig.control<LedMeter> (Control::outputLedMeter);
-    rig.processor.outputMeter.clipped = true;
+    rig.processor.getEngine().outputMeter.clipped = true;
 
     for (int i = 0; i < 10; ++i)
     {
@@ -133,7 +133,7 @@ TEST (EditorMeters, ClipLedHoldsWhileTheProcessorHoldsItThenFades)
         EXPECT_EQ (meter.segmentLevels[5], 1.0f);
     }
 
-    rig.processor.outputMeter.clipped = false;
+    rig.processor.getEngine().outputMeter.clipped = false;
     rig.ticks (1, 30.0);
     EXPECT_NEAR (meter.segmentLevels[5], 2.0f / 3.0f, 1.0e-5f);
     rig.ticks (2, 30.0);
@@ -266,8 +266,8 @@ TEST (EditorLearnIndicator, GreenWhenAllSlotsAreLockedBlinkingRedWhileLearning)
     for (const auto& c : cases)
     {
         EditorRig rig;
-        rig.processor.suppressor.allSlotsLocked = c.allLocked;
-        rig.processor.learner.learningActive = c.learning;
+        rig.processor.getEngine().suppressor.allSlotsLocked = c.allLocked;
+        rig.processor.getEngine().learner.learningActive = c.learning;
         rig.tickAt (5000.0, c.blinkClockMs);
 
         auto& learn = rig.control<OzoButton> (Control::learnButton);

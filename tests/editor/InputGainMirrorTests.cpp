@@ -48,19 +48,19 @@ struct MirrorRig
         mirror.mouseUp (e);
     }
 
-    float value (const char* id) const { return processor.parameters.getRawParameterValue (id)->load(); }
+    float value (const char* id) const { return processor.getParameterState().getRawParameterValue (id)->load(); }
 
     void set (const char* id, float v)
     {
-        auto& p = *processor.parameters.getParameter (id);
+        auto& p = *processor.getParameterState().getParameter (id);
         p.setValueNotifyingHost (p.convertTo0to1 (v));
     }
 
     CorvaneProcessor processor;
     juce::Slider input, output;
-    juce::AudioProcessorValueTreeState::SliderAttachment inputAttachment { processor.parameters, ParamID::IN_GAIN, input };
-    juce::AudioProcessorValueTreeState::SliderAttachment outputAttachment { processor.parameters, ParamID::OUT_GAIN, output };
-    InputGainMirrorListener mirror { processor.parameters, input, output };
+    juce::AudioProcessorValueTreeState::SliderAttachment inputAttachment { processor.getParameterState(), ParamID::IN_GAIN, input };
+    juce::AudioProcessorValueTreeState::SliderAttachment outputAttachment { processor.getParameterState(), ParamID::OUT_GAIN, output };
+    InputGainMirrorListener mirror { processor.getParameterState(), input, output };
     const juce::Point<float> centre { 70.0f, 70.0f };
     juce::ModifierKeys mods_;
 };
@@ -154,8 +154,8 @@ TEST (InputGainMirror, TheSumHoldsOnlyUntilTheOutputReachesARangeEnd)
 TEST (InputGainMirror, TheOutputMovesInsideOneGestureEvenWhenReleasedOutsideTheKnob)
 {
     MirrorRig rig;
-    GestureLog outGestures (*rig.processor.parameters.getParameter (ParamID::OUT_GAIN));
-    GestureLog inGestures (*rig.processor.parameters.getParameter (ParamID::IN_GAIN));
+    GestureLog outGestures (*rig.processor.getParameterState().getParameter (ParamID::OUT_GAIN));
+    GestureLog inGestures (*rig.processor.getParameterState().getParameter (ParamID::IN_GAIN));
 
     rig.press (RIGHT_BUTTON);
     EXPECT_EQ (outGestures.begins, 1);
@@ -176,7 +176,7 @@ TEST (InputGainMirror, TheOutputMovesInsideOneGestureEvenWhenReleasedOutsideTheK
 TEST (InputGainMirror, APlainPressOrADoubleClickLeavesTheOutputAlone)
 {
     MirrorRig rig;
-    GestureLog outGestures (*rig.processor.parameters.getParameter (ParamID::OUT_GAIN));
+    GestureLog outGestures (*rig.processor.getParameterState().getParameter (ParamID::OUT_GAIN));
     rig.set (ParamID::IN_GAIN, 7.0f);
     rig.set (ParamID::OUT_GAIN, -4.0f);
 

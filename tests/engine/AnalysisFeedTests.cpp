@@ -35,22 +35,25 @@ TEST (AnalysisRing, WritesOnlyWhatFitsAndSplitsAtTheWrap)
 
 TEST (AnalysisFeed, ChannelZeroRaisedBySixDbAndOnlyIt)
 {
-    CorvaneProcessor p; // not prepared: the analyzer is not running, the ring keeps what is fed
+    // A processed chunk through the engine: channel 0 only reaches the ring.
+    Engine engine;
+    engine.prepare (48000.0, 100, 2, 2, false);
+    engine.learner.stop(); // the ring keeps what is fed
     juce::AudioBuffer<float> chunk (2, 100);
     for (int i = 0; i < 100; ++i)
     {
         chunk.setSample (0, i, 0.25f);
         chunk.setSample (1, i, 0.9f);
     }
-    p.feedAnalyzer (chunk);
-    EXPECT_EQ (p.learner.analysisRing.available(), 100);
-    EXPECT_FLOAT_EQ (p.learner.analysisRing.data[99], 0.25f * 1.995262f);
-    EXPECT_TRUE (p.learner.analysisReady.wait (0)) << "samples written: the analyzer is woken";
+    engine.process (chunk, EngineSettings {});
+    EXPECT_EQ (engine.learner.analysisRing.available(), 100);
+    EXPECT_FLOAT_EQ (engine.learner.analysisRing.data[99], 0.25f * 1.995262f);
+    EXPECT_TRUE (engine.learner.analysisReady.wait (0)) << "samples written: the analyzer is woken";
 
     juce::AudioBuffer<float> empty (2, 0);
-    p.feedAnalyzer (empty);
-    EXPECT_EQ (p.learner.analysisRing.available(), 100);
-    EXPECT_FALSE (p.learner.analysisReady.wait (0)) << "nothing written: no wake-up";
+    engine.process (empty, EngineSettings {});
+    EXPECT_EQ (engine.learner.analysisRing.available(), 100);
+    EXPECT_FALSE (engine.learner.analysisReady.wait (0)) << "nothing written: no wake-up";
 }
 
 TEST (AnalyzerHistory, OneFramePerHopOfFiveHundredTwelve)
@@ -96,17 +99,15 @@ TEST (AnalyzerHistory, RunsOfSamplesLandAsSingleOnesDo)
 TEST (AnalyzerThread, DrainsTheRingAndPublishes)
 {
     // 511 samples are not a frame; the 512th is. The running thread drains both.
-    auto p = makeProcessor (48000.0, 512);
-    juce::AudioBuffer<float> chunk (2, 511);
-    chunk.clear();
-    p->feedAnalyzer (chunk);
+    Learner learner;
+    learner.prepare (48000.0, false);
+    std::vector<float> silence (511, 0.0f);
+    learner.feed (silence.data(), 511);
     juce::Thread::sleep (120);
-    EXPECT_EQ (p->learner.analysisRing.available(), 511);
+    EXPECT_EQ (learner.analysisRing.available(), 511);
 
-    juce::AudioBuffer<float> one (2, 1);
-    one.clear();
-    p->feedAnalyzer (one);
-    for (int i = 0; i < 200 && p->learner.analysisRing.available() > 0; ++i)
+    learner.feed (silence.data(), 1);
+    for (int i = 0; i < 200 && learner.analysisRing.available() > 0; ++i)
         juce::Thread::sleep (5);
-    EXPECT_EQ (p->learner.analysisRing.available(), 0);
+    EXPECT_EQ (learner.analysisRing.available(), 0);
 }

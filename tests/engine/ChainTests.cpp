@@ -30,10 +30,10 @@ TEST (Chain, BypassPassesDelayedInputBitExactAndTouchesNoState)
     fill (warm, 1);
     juce::MidiBuffer midi;
     p->processBlock (warm, midi);
-    const float inLevel = p->inputMeter.levelDb.load();
-    const float outLevel = p->outputMeter.levelDb.load();
-    const int queued = p->learner.analysisRing.writeIndex.load();
-    p->learner.learnRequested = true;
+    const float inLevel = p->getEngine().inputMeter.levelDb.load();
+    const float outLevel = p->getEngine().outputMeter.levelDb.load();
+    const int queued = p->getEngine().learner.analysisRing.writeIndex.load();
+    p->getEngine().learner.learnRequested = true;
 
     // Everything fed so far, per channel: the bypassed output is exactly
     // this, 60 samples (the reported latency) later.
@@ -55,16 +55,16 @@ TEST (Chain, BypassPassesDelayedInputBitExactAndTouchesNoState)
             for (int i = 0; i < n; ++i)
                 ASSERT_EQ (buffer.getSample (ch, i), fed[ch][offset + (size_t) i - 60]);
     }
-    EXPECT_EQ (p->inputMeter.levelDb.load(), inLevel);
-    EXPECT_EQ (p->outputMeter.levelDb.load(), outLevel);
-    EXPECT_EQ (p->learner.analysisRing.writeIndex.load(), queued);
-    EXPECT_TRUE (p->learner.learnRequested.load()) << "a Learn request waits for the first processed chunk";
-    EXPECT_FALSE (p->learner.learningActive.load());
+    EXPECT_EQ (p->getEngine().inputMeter.levelDb.load(), inLevel);
+    EXPECT_EQ (p->getEngine().outputMeter.levelDb.load(), outLevel);
+    EXPECT_EQ (p->getEngine().learner.analysisRing.writeIndex.load(), queued);
+    EXPECT_TRUE (p->getEngine().learner.learnRequested.load()) << "a Learn request waits for the first processed chunk";
+    EXPECT_FALSE (p->getEngine().learner.learningActive.load());
 
     setParam (*p, ParamID::BYPASS, 0.0f);
     p->processBlock (warm, midi);
-    EXPECT_TRUE (p->learner.learningActive.load());
-    EXPECT_EQ (p->learner.learnCountdownSamples, 44100 * 3 - 512);
+    EXPECT_TRUE (p->getEngine().learner.learningActive.load());
+    EXPECT_EQ (p->getEngine().learner.learnCountdownSamples, 44100 * 3 - 512);
 }
 
 TEST (Chain, SurplusOutputChannelsAreCleared)
@@ -137,30 +137,30 @@ TEST (Meters, SineLevelSilenceFloorAndClipHold)
     auto p = makeProcessor (48000.0, 480);
     // A steady level reads its true RMS.
     run (*p, std::vector<float> (48000, 0.5f), 480);
-    EXPECT_NEAR (p->inputMeter.levelDb.load(), -6.02f, 0.01f);
+    EXPECT_NEAR (p->getEngine().inputMeter.levelDb.load(), -6.02f, 0.01f);
 
     // A sine reads a little above its -3 dB RMS: the squared signal swings
     // and the 50 ms rise catches its peaks faster than the 150 ms fall lets go.
     run (*p, sine (1000.0, 48000.0, 48000, 0.999f), 480);
-    EXPECT_GT (p->inputMeter.levelDb.load(), -3.0f);
-    EXPECT_LT (p->inputMeter.levelDb.load(), -1.5f);
-    EXPECT_FALSE (p->inputMeter.clipped.load());
+    EXPECT_GT (p->getEngine().inputMeter.levelDb.load(), -3.0f);
+    EXPECT_LT (p->getEngine().inputMeter.levelDb.load(), -1.5f);
+    EXPECT_FALSE (p->getEngine().inputMeter.clipped.load());
 
     std::vector<float> click (480, 0.0f);
     click[0] = 1.0f; // exactly full scale counts as a clip
     run (*p, click, 480);
-    EXPECT_TRUE (p->inputMeter.clipped.load());
+    EXPECT_TRUE (p->getEngine().inputMeter.clipped.load());
 
     // 1.5 s of processed audio after the last clipping sample: 72000 samples.
     run (*p, std::vector<float> (72000 - 480, 0.0f), 480);
-    EXPECT_TRUE (p->inputMeter.clipped.load());
+    EXPECT_TRUE (p->getEngine().inputMeter.clipped.load());
     run (*p, std::vector<float> (480, 0.0f), 480);
-    EXPECT_FALSE (p->inputMeter.clipped.load());
+    EXPECT_FALSE (p->getEngine().inputMeter.clipped.load());
 
     // Long digital silence settles exactly at the floor.
     run (*p, std::vector<float> (48000 * 20, 0.0f), 480);
-    EXPECT_EQ (p->inputMeter.levelDb.load(), -100.0f);
-    EXPECT_EQ (p->outputMeter.levelDb.load(), -100.0f);
+    EXPECT_EQ (p->getEngine().inputMeter.levelDb.load(), -100.0f);
+    EXPECT_EQ (p->getEngine().outputMeter.levelDb.load(), -100.0f);
 }
 
 TEST (Meters, RiseAndFallTimeConstants)
@@ -210,5 +210,5 @@ TEST (Chain, MonoLayoutRunsEndToEnd)
     const double level = rms (out, 24000, 24000);
     EXPECT_GT (level, 0.05);
     EXPECT_LT (level, 1.0);
-    EXPECT_GT (p->outputMeter.levelDb.load(), -30.0f);
+    EXPECT_GT (p->getEngine().outputMeter.levelDb.load(), -30.0f);
 }

@@ -14,7 +14,7 @@ namespace ozo::test
 {
 inline void setParam (CorvaneProcessor& p, const char* id, float plainValue)
 {
-    auto* param = p.parameters.getParameter (id);
+    auto* param = p.getParameterState().getParameter (id);
     ASSERT_NE (param, nullptr) << id;
     param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
 }
@@ -67,7 +67,7 @@ inline std::vector<float> runPaced (CorvaneProcessor& p, const std::vector<float
                                         input.begin() + (std::ptrdiff_t) std::min (input.size(), start + (size_t) blockSize));
         const auto processed = run (p, block, blockSize);
         out.insert (out.end(), processed.begin(), processed.end());
-        for (int wait = 0; wait < 2000 && p.learner.analysisRing.available() >= AnalyzerState::HOP_SIZE; ++wait)
+        for (int wait = 0; wait < 2000 && p.getEngine().learner.analysisRing.available() >= AnalyzerState::HOP_SIZE; ++wait)
             juce::Thread::sleep (1);
     }
     return out;

@@ -25,7 +25,7 @@ std::unique_ptr<CorvaneProcessor> makeWith (std::initializer_list<Setting> setti
 
 void lockSlot (CorvaneProcessor& p, size_t index, float freqHz)
 {
-    auto& slot = p.suppressor.slots[index];
+    auto& slot = p.getEngine().suppressor.slots[index];
     slot.setFreq (freqHz);
     slot.setState (SlotState::Locked);
 }
@@ -199,8 +199,8 @@ TEST (Latency, HugeFiniteBurstLeavesNoTrace)
         auto reference = makeWith ({ { ParamID::EQ_LOW, 3.0f }, { ParamID::TUBO, 5.0f }, { ParamID::PRE_POST, 1.0f } }, 48000.0, 480);
         run (*p, std::vector<float> (4800, burst), 480);
         const auto tone = sine (3200.0, 48000.0, 48000 * 5, 0.3f);
-        p->learner.learnRequested = true;
-        reference->learner.learnRequested = true;
+        p->getEngine().learner.learnRequested = true;
+        reference->getEngine().learner.learnRequested = true;
         const auto out = runPaced (*p, tone, 480);
         const auto expected = runPaced (*reference, tone, 480);
 
@@ -209,8 +209,8 @@ TEST (Latency, HugeFiniteBurstLeavesNoTrace)
         // The first chunk after the burst already sounds like a fresh instance.
         for (size_t i = 0; i < out.size(); ++i)
             ASSERT_NEAR (out[i], expected[i], 1e-6f) << burst << " at " << i;
-        EXPECT_EQ (p->suppressor.slots[0].getState(), SlotState::Locked) << burst;
-        EXPECT_NEAR (p->suppressor.slots[0].getFreq(), 3200.0f, 3.0f) << burst;
+        EXPECT_EQ (p->getEngine().suppressor.slots[0].getState(), SlotState::Locked) << burst;
+        EXPECT_NEAR (p->getEngine().suppressor.slots[0].getFreq(), 3200.0f, 3.0f) << burst;
     }
 }
 

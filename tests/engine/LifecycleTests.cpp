@@ -69,8 +69,8 @@ TEST (Lifecycle, HostBlocksAreCutIntoChunksOnTheHostsMemory)
 TEST (Lifecycle, AnalyzerThreadFollowsPrepareAndRelease)
 {
     CorvaneProcessor p;
-    EXPECT_FALSE (p.learner.isAnalyzerRunning());
-    EXPECT_EQ (p.learner.getAnalyzerName(), "AnalyzerThread");
+    EXPECT_FALSE (p.getEngine().learner.isAnalyzerRunning());
+    EXPECT_EQ (p.getEngine().learner.getAnalyzerName(), "AnalyzerThread");
 
     // Release before any prepare returns at once.
     const auto t0 = std::chrono::steady_clock::now();
@@ -78,22 +78,22 @@ TEST (Lifecycle, AnalyzerThreadFollowsPrepareAndRelease)
     EXPECT_LT (std::chrono::steady_clock::now() - t0, std::chrono::milliseconds (100));
 
     p.prepareToPlay (44100.0, 512);
-    EXPECT_TRUE (p.learner.isAnalyzerRunning());
+    EXPECT_TRUE (p.getEngine().learner.isAnalyzerRunning());
     p.prepareToPlay (96000.0, 64); // re-prepare keeps the one thread
-    EXPECT_TRUE (p.learner.isAnalyzerRunning());
+    EXPECT_TRUE (p.getEngine().learner.isAnalyzerRunning());
 
     p.releaseResources();
-    EXPECT_FALSE (p.learner.isAnalyzerRunning());
+    EXPECT_FALSE (p.getEngine().learner.isAnalyzerRunning());
     p.prepareToPlay (48000.0, 256);
-    EXPECT_TRUE (p.learner.isAnalyzerRunning());
+    EXPECT_TRUE (p.getEngine().learner.isAnalyzerRunning());
 
     // Offline (a bounce) the processing thread analyses: no analyzer thread.
     p.setNonRealtime (true);
     p.prepareToPlay (48000.0, 256);
-    EXPECT_FALSE (p.learner.isAnalyzerRunning());
+    EXPECT_FALSE (p.getEngine().learner.isAnalyzerRunning());
     p.setNonRealtime (false);
     p.prepareToPlay (48000.0, 256);
-    EXPECT_TRUE (p.learner.isAnalyzerRunning());
+    EXPECT_TRUE (p.getEngine().learner.isAnalyzerRunning());
 }
 
 TEST (Lifecycle, RunningAnalyzerStopsQuicklyOnRelease)
@@ -112,7 +112,7 @@ TEST (Lifecycle, RunningAnalyzerStopsQuicklyOnRelease)
 TEST (Lifecycle, ProcessingBeforePrepareOnlyPassesAudioThrough)
 {
     CorvaneProcessor p;
-    p.parameters.getParameter ("EQ_LOW")->setValueNotifyingHost (1.0f);
+    p.getParameterState().getParameter ("EQ_LOW")->setValueNotifyingHost (1.0f);
     juce::AudioBuffer<float> buffer (2, 300), original (2, 300);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 300; ++i)
@@ -134,7 +134,7 @@ TEST (Lifecycle, LatencyIsSixtySamplesAtEveryRateAndBlockSize)
             EXPECT_EQ (p.getLatencySamples(), 0);
             p.prepareToPlay (rate, block);
             EXPECT_EQ (p.getLatencySamples(), 60) << rate << " Hz, " << block;
-            EXPECT_FLOAT_EQ (p.toneStage.oversampler->getLatencyInSamples(), 59.5f);
+            EXPECT_FLOAT_EQ (p.getEngine().toneStage.oversampler->getLatencyInSamples(), 59.5f);
             p.releaseResources();
         }
 }
@@ -144,29 +144,29 @@ TEST (Lifecycle, PrepareKeepsLockedSlotsAndCancelsOnlyTheLearningWindow)
     // A buffer-size or rate change (or an offline bounce) re-prepares: the
     // learned notches stay, redesigned for the new rate with clear memories.
     auto p = makeProcessor (48000.0, 480);
-    p->learner.stop();
+    p->getEngine().learner.stop();
     setParam (*p, ParamID::DEPTH, -10.0f);
-    p->suppressor.slots[1].setState (SlotState::Locked);
-    p->suppressor.slots[1].setFreq (3300.0f);
-    p->suppressor.slots[2].setState (SlotState::Locked);
-    p->suppressor.slots[2].setFreq (15000.0f); // above half the next rate
-    p->suppressor.slots[3].setState (SlotState::Candidate);
-    p->suppressor.slots[3].setFreq (5000.0f);
+    p->getEngine().suppressor.slots[1].setState (SlotState::Locked);
+    p->getEngine().suppressor.slots[1].setFreq (3300.0f);
+    p->getEngine().suppressor.slots[2].setState (SlotState::Locked);
+    p->getEngine().suppressor.slots[2].setFreq (15000.0f); // above half the next rate
+    p->getEngine().suppressor.slots[3].setState (SlotState::Candidate);
+    p->getEngine().suppressor.slots[3].setFreq (5000.0f);
     run (*p, std::vector<float> (48000, 0.0f), 480); // the cuts fade in
-    const float cut = p->suppressor.slots[1].getGain();
+    const float cut = p->getEngine().suppressor.slots[1].getGain();
     ASSERT_LT (cut, 0.05f);
-    p->learner.learningActive = true;
+    p->getEngine().learner.learningActive = true;
 
     p->prepareToPlay (22050.0, 256);
-    EXPECT_FALSE (p->learner.learningActive.load());
-    EXPECT_EQ (p->learner.learnCountdownSamples, 0);
-    EXPECT_EQ (p->suppressor.slots[1].getState(), SlotState::Locked);
-    EXPECT_FLOAT_EQ (p->suppressor.slots[1].getFreq(), 3300.0f);
-    EXPECT_FLOAT_EQ (p->suppressor.slots[1].getGain(), cut);
-    EXPECT_FLOAT_EQ (p->suppressor.slots[1].designedFreq, -1.0f);
-    EXPECT_EQ (p->suppressor.slots[2].getState(), SlotState::Locked);
-    EXPECT_EQ (p->suppressor.slots[3].getState(), SlotState::Free);
-    EXPECT_FLOAT_EQ (p->suppressor.slots[3].getGain(), 1.0f);
+    EXPECT_FALSE (p->getEngine().learner.learningActive.load());
+    EXPECT_EQ (p->getEngine().learner.learnCountdownSamples, 0);
+    EXPECT_EQ (p->getEngine().suppressor.slots[1].getState(), SlotState::Locked);
+    EXPECT_FLOAT_EQ (p->getEngine().suppressor.slots[1].getFreq(), 3300.0f);
+    EXPECT_FLOAT_EQ (p->getEngine().suppressor.slots[1].getGain(), cut);
+    EXPECT_FLOAT_EQ (p->getEngine().suppressor.slots[1].designedFreq, -1.0f);
+    EXPECT_EQ (p->getEngine().suppressor.slots[2].getState(), SlotState::Locked);
+    EXPECT_EQ (p->getEngine().suppressor.slots[3].getState(), SlotState::Free);
+    EXPECT_FLOAT_EQ (p->getEngine().suppressor.slots[3].getGain(), 1.0f);
 
     // The kept notch cuts at once at the new rate; the slot above the new
     // Nyquist frequency sits at 2 kHz, as a restored one would.
@@ -176,16 +176,16 @@ TEST (Lifecycle, PrepareKeepsLockedSlotsAndCancelsOnlyTheLearningWindow)
     const auto plain = run (*reference, tone, 256);
     const double db = 20.0 * std::log10 (amplitudeAt (cutTone, 3300.0, 22050.0, 11025, 11025) / amplitudeAt (plain, 3300.0, 22050.0, 11025, 11025));
     EXPECT_LT (db, -20.0);
-    EXPECT_FLOAT_EQ (p->suppressor.slots[1].designedFreq, 3300.0f);
-    EXPECT_FLOAT_EQ (p->suppressor.slots[2].designedFreq, 2000.0f);
+    EXPECT_FLOAT_EQ (p->getEngine().suppressor.slots[1].designedFreq, 3300.0f);
+    EXPECT_FLOAT_EQ (p->getEngine().suppressor.slots[2].designedFreq, 2000.0f);
 }
 
 TEST (Lifecycle, MonoLayoutBuildsOneChannelOversamplerAndDryBuffer)
 {
     auto p = makeProcessor (48000.0, 256, 1);
     EXPECT_EQ (p->getTotalNumInputChannels(), 1);
-    EXPECT_EQ (p->dryBuffer.getNumChannels(), 1);
-    EXPECT_EQ (p->dryBuffer.getNumSamples(), 256);
+    EXPECT_EQ (p->getEngine().dryBuffer.getNumChannels(), 1);
+    EXPECT_EQ (p->getEngine().dryBuffer.getNumSamples(), 256);
 }
 
 TEST (HostAnswers, BusLayoutsProgramsMidiAndTail)

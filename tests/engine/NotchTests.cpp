@@ -11,13 +11,13 @@ namespace
 std::unique_ptr<CorvaneProcessor> withLockedSlot (double rate, float slotHz, std::initializer_list<std::pair<const char*, float>> settings)
 {
     auto p = makeProcessor (rate, 512);
-    p->learner.stop();
+    p->getEngine().learner.stop();
     for (const auto& [id, value] : settings)
         setParam (*p, id, value);
     if (slotHz > 0.0f)
     {
-        p->suppressor.slots[2].setState (SlotState::Locked);
-        p->suppressor.slots[2].setFreq (slotHz);
+        p->getEngine().suppressor.slots[2].setState (SlotState::Locked);
+        p->getEngine().suppressor.slots[2].setFreq (slotHz);
     }
     // Let the cut fade in fully (0.95 per chunk) before measuring.
     run (*p, std::vector<float> (512 * 400, 0.0f), 512);
@@ -69,7 +69,7 @@ TEST (Notch, DeltaPlaysTheRemovedPartNineDbUp)
     for (const float knob : { 0.0f, -10.0f })
     {
         auto p = withLockedSlot (48000.0, 4000.0f, { { "DEPTH", knob }, { "DELTA", 1.0f } });
-        EXPECT_NEAR (p->suppressor.slots[2].getGain(), std::pow (10.0f, -24.0f / 20.0f), 1e-4f);
+        EXPECT_NEAR (p->getEngine().suppressor.slots[2].getGain(), std::pow (10.0f, -24.0f / 20.0f), 1e-4f);
         const double expected = 20.0 * std::log10 (2.8183829 * (1.0 - std::pow (10.0, -24.0 / 20.0)));
         EXPECT_NEAR (settledGainDb (*p, 4000.0, 48000.0), expected, 0.05) << "knob " << knob;
         EXPECT_LT (settledGainDb (*p, 1000.0, 48000.0), -35.0) << "two octaves away only the notch's skirt remains";
@@ -104,8 +104,8 @@ TEST (Notch, RedesignOnlyBeyondHalfAHertzAndLowFrequenciesAtTwoKilohertz)
 
     // A slot learned at 48 kHz near the top of the band, then run at 22.05 kHz.
     auto p = makeProcessor (22050.0, 256);
-    p->suppressor.slots[0].setState (SlotState::Locked);
-    p->suppressor.slots[0].setFreq (11500.0f);
+    p->getEngine().suppressor.slots[0].setState (SlotState::Locked);
+    p->getEngine().suppressor.slots[0].setFreq (11500.0f);
     for (const float y : run (*p, whiteNoise (22050, 0.5f), 256))
         ASSERT_TRUE (std::isfinite (y));
 }
@@ -113,13 +113,13 @@ TEST (Notch, RedesignOnlyBeyondHalfAHertzAndLowFrequenciesAtTwoKilohertz)
 TEST (Notch, MonoUsesOnlyTheFirstSections)
 {
     auto p = makeProcessor (48000.0, 256, 1);
-    p->learner.stop();
-    p->suppressor.slots[0].setState (SlotState::Locked);
+    p->getEngine().learner.stop();
+    p->getEngine().suppressor.slots[0].setState (SlotState::Locked);
     setParam (*p, ParamID::DEPTH, -10.0f);
     run (*p, sine (2000.0, 48000.0, 48000), 256);
-    EXPECT_NE (p->suppressor.slots[0].preSection[0].s1, 0.0f);
-    EXPECT_EQ (p->suppressor.slots[0].preSection[1].s1, 0.0f);
-    EXPECT_EQ (p->suppressor.slots[0].postSection[0].s1, 0.0f) << "the post pass runs only in POST routing";
+    EXPECT_NE (p->getEngine().suppressor.slots[0].preSection[0].s1, 0.0f);
+    EXPECT_EQ (p->getEngine().suppressor.slots[0].preSection[1].s1, 0.0f);
+    EXPECT_EQ (p->getEngine().suppressor.slots[0].postSection[0].s1, 0.0f) << "the post pass runs only in POST routing";
 }
 
 TEST (Notch, TransparentSlotsAdvanceExactlyAsSingleSections)
@@ -127,10 +127,10 @@ TEST (Notch, TransparentSlotsAdvanceExactlyAsSingleSections)
     // While no slot cuts, the four sections run side by side; their memories
     // must be exactly those of sections run one by one on the same signal.
     auto p = makeProcessor (48000.0, 256);
-    p->learner.stop();
+    p->getEngine().learner.stop();
     const float freqs[4] = { 2100.0f, 3300.0f, 5200.0f, 9100.0f };
     for (size_t k = 0; k < 4; ++k)
-        p->suppressor.slots[k].setFreq (freqs[k]);
+        p->getEngine().suppressor.slots[k].setFreq (freqs[k]);
 
     const auto input = whiteNoise (4096, 0.5f, 8);
     run (*p, input, 256);
@@ -143,8 +143,8 @@ TEST (Notch, TransparentSlotsAdvanceExactlyAsSingleSections)
             reference.processSample (x);
         for (int ch = 0; ch < 2; ++ch)
         {
-            EXPECT_EQ (p->suppressor.slots[k].preSection[ch].s1, reference.s1) << "slot " << k;
-            EXPECT_EQ (p->suppressor.slots[k].preSection[ch].s2, reference.s2) << "slot " << k;
+            EXPECT_EQ (p->getEngine().suppressor.slots[k].preSection[ch].s1, reference.s1) << "slot " << k;
+            EXPECT_EQ (p->getEngine().suppressor.slots[k].preSection[ch].s2, reference.s2) << "slot " << k;
         }
     }
 }

@@ -53,9 +53,9 @@ TEST (Parameters, RangesStepsAndSnapping)
     };
     for (const auto& c : cases)
     {
-        auto* param = p.parameters.getParameter (c.id);
+        auto* param = p.getParameterState().getParameter (c.id);
         param->setValueNotifyingHost (param->convertTo0to1 (c.set));
-        EXPECT_NEAR (p.parameters.getRawParameterValue (c.id)->load(), c.stored, 1e-5f) << c.id << " set to " << c.set;
+        EXPECT_NEAR (p.getParameterState().getRawParameterValue (c.id)->load(), c.stored, 1e-5f) << c.id << " set to " << c.set;
     }
 }
 
@@ -64,18 +64,18 @@ TEST (Parameters, NormalisedMidpointsAndChoiceIndices)
     CorvaneProcessor p;
     const std::pair<const char*, float> midpoints[] = { { "DEPTH", -5.0f }, { "TUBO", 5.0f }, { "EQ_LOW", 0.0f }, { "IN_GAIN", 0.0f } };
     for (const auto& [id, plain] : midpoints)
-        EXPECT_NEAR (p.parameters.getParameter (id)->convertFrom0to1 (0.5f), plain, 1e-5f) << id;
+        EXPECT_NEAR (p.getParameterState().getParameter (id)->convertFrom0to1 (0.5f), plain, 1e-5f) << id;
 
-    auto* hpf = p.parameters.getParameter ("HPF_STATE");
+    auto* hpf = p.getParameterState().getParameter ("HPF_STATE");
     const std::pair<float, float> choices[] = { { 0.0f, 0.0f }, { 0.5f, 1.0f }, { 1.0f, 2.0f } };
     for (const auto& [normalised, index] : choices)
     {
         hpf->setValueNotifyingHost (normalised);
-        EXPECT_EQ (p.parameters.getRawParameterValue ("HPF_STATE")->load(), index);
+        EXPECT_EQ (p.getParameterState().getRawParameterValue ("HPF_STATE")->load(), index);
     }
     EXPECT_EQ (hpf->getAllValueStrings(), juce::StringArray ({ "120 Hz", "80 Hz", "50 Hz" }));
-    EXPECT_EQ (p.parameters.getParameter ("LPF_STATE")->getAllValueStrings(), juce::StringArray ({ "8 kHz", "10 kHz", "Off" }));
-    EXPECT_EQ (p.parameters.getParameter ("PRE_POST")->getAllValueStrings(), juce::StringArray ({ "PRE", "POST" }));
+    EXPECT_EQ (p.getParameterState().getParameter ("LPF_STATE")->getAllValueStrings(), juce::StringArray ({ "8 kHz", "10 kHz", "Off" }));
+    EXPECT_EQ (p.getParameterState().getParameter ("PRE_POST")->getAllValueStrings(), juce::StringArray ({ "PRE", "POST" }));
 }
 
 TEST (Parameters, LearnLockIsNotReadByTheAudioPath)

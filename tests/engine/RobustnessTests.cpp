@@ -18,8 +18,8 @@ TEST (Robustness, NonFiniteInputDoesNotPoisonLaterChunks)
             setParam (*processor, ParamID::TUBO, 6.0f);
             setParam (*processor, ParamID::EQ_HIGH, 4.0f);
             setParam (*processor, ParamID::PRE_POST, 1.0f);
-            processor->suppressor.slots[0].setState (SlotState::Locked);
-            processor->suppressor.slots[0].setFreq (3000.0f);
+            processor->getEngine().suppressor.slots[0].setState (SlotState::Locked);
+            processor->getEngine().suppressor.slots[0].setFreq (3000.0f);
             return processor;
         };
         auto p = configured();
@@ -35,7 +35,7 @@ TEST (Robustness, NonFiniteInputDoesNotPoisonLaterChunks)
         const auto out = run (*p, tone, 256);
         for (const float y : out)
             ASSERT_TRUE (std::isfinite (y));
-        EXPECT_GT (p->inputMeter.levelDb.load(), -20.0f) << "the meter recovers too";
+        EXPECT_GT (p->getEngine().inputMeter.levelDb.load(), -20.0f) << "the meter recovers too";
 
         // Once the filters have forgotten the cleared chunk, the sound is the same.
         run (*reference, std::vector<float> (256, 0.0f), 256);
@@ -50,10 +50,10 @@ TEST (Robustness, LearningStillWorksAfterNonFiniteInput)
     auto p = makeProcessor (48000.0, 512);
     auto bad = std::vector<float> (2048, std::numeric_limits<float>::quiet_NaN());
     run (*p, bad, 512);
-    for (int wait = 0; wait < 200 && p->learner.analysisRing.available() > 0; ++wait)
+    for (int wait = 0; wait < 200 && p->getEngine().learner.analysisRing.available() > 0; ++wait)
         juce::Thread::sleep (5);
 
-    p->learner.learnRequested = true;
+    p->getEngine().learner.learnRequested = true;
     const auto tone = sine (4000.0, 48000.0, (size_t) (48000 * 1.5), 0.3f);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
@@ -63,11 +63,11 @@ TEST (Robustness, LearningStillWorksAfterNonFiniteInput)
             for (int i = 0; i < 512; ++i)
                 buffer.setSample (ch, i, tone[start + (size_t) i]);
         p->processBlock (buffer, midi);
-        for (int wait = 0; wait < 2000 && p->learner.analysisRing.available() >= 512; ++wait)
+        for (int wait = 0; wait < 2000 && p->getEngine().learner.analysisRing.available() >= 512; ++wait)
             juce::Thread::sleep (1);
     }
-    EXPECT_EQ (p->suppressor.slots[0].getState(), SlotState::Locked);
-    EXPECT_NEAR (p->suppressor.slots[0].getFreq(), 4000.0f, 5.0f);
+    EXPECT_EQ (p->getEngine().suppressor.slots[0].getState(), SlotState::Locked);
+    EXPECT_NEAR (p->getEngine().suppressor.slots[0].getFreq(), 4000.0f, 5.0f);
 }
 
 TEST (Robustness, ExtremeFiniteInputStaysFiniteAndBounded)

@@ -32,7 +32,7 @@ TEST (SampleRates, EveryRateAndSettingGivesFiniteOutput)
                 for (const auto& settings : ends)
                 {
                     auto p = makeProcessor (rate, 512);
-                    p->learner.stop();
+                    p->getEngine().learner.stop();
                     setParam (*p, ParamID::HPF_STATE, (float) hpf);
                     setParam (*p, ParamID::LPF_STATE, (float) lpf);
                     for (const auto& s : settings)
@@ -41,8 +41,8 @@ TEST (SampleRates, EveryRateAndSettingGivesFiniteOutput)
                     const float slotHz[4] = { 1600.0f, 3000.0f, 11000.0f, 20000.0f };
                     for (size_t i = 0; i < 4; ++i)
                     {
-                        p->suppressor.slots[i].setState (SlotState::Locked);
-                        p->suppressor.slots[i].setFreq (slotHz[i]);
+                        p->getEngine().suppressor.slots[i].setState (SlotState::Locked);
+                        p->getEngine().suppressor.slots[i].setFreq (slotHz[i]);
                     }
                     auto in = whiteNoise (8192, 0.5f, 5);
                     const auto tone = sine (0.3 * rate, rate, in.size(), 0.5f);

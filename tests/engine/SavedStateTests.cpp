@@ -51,7 +51,7 @@ void load (CorvaneProcessor& p, const juce::MemoryBlock& blob)
 
 float tubo (CorvaneProcessor& p)
 {
-    return p.parameters.getRawParameterValue ("TUBO")->load();
+    return p.getParameterState().getRawParameterValue ("TUBO")->load();
 }
 } // namespace
 
@@ -94,10 +94,10 @@ TEST (SavedState, RoundTripRestoresParametersAndSlotsAtTheFirstChunk)
     setParam (*source, ParamID::EQ_MID, -3.33f);
     setParam (*source, ParamID::HPF_STATE, 1.0f);
     setParam (*source, ParamID::PRE_POST, 1.0f);
-    source->suppressor.slots[2].setState (SlotState::Locked);
-    source->suppressor.slots[2].setFreq (3150.5f);
-    source->suppressor.slots[2].setGain (0.5f);
-    source->suppressor.slots[1].setFreq (4321.0f);
+    source->getEngine().suppressor.slots[2].setState (SlotState::Locked);
+    source->getEngine().suppressor.slots[2].setFreq (3150.5f);
+    source->getEngine().suppressor.slots[2].setGain (0.5f);
+    source->getEngine().suppressor.slots[1].setFreq (4321.0f);
     {
         juce::AudioBuffer<float> empty (2, 0); // an empty block publishes the slots as they stand
         juce::MidiBuffer midi;
@@ -108,31 +108,31 @@ TEST (SavedState, RoundTripRestoresParametersAndSlotsAtTheFirstChunk)
 
     CorvaneProcessor target;
     load (target, blob);
-    EXPECT_NEAR (target.parameters.getRawParameterValue ("EQ_MID")->load(), -3.33f, 1e-6f);
-    EXPECT_EQ (target.parameters.getRawParameterValue ("HPF_STATE")->load(), 1.0f);
-    EXPECT_EQ (target.parameters.getRawParameterValue ("PRE_POST")->load(), 1.0f);
+    EXPECT_NEAR (target.getParameterState().getRawParameterValue ("EQ_MID")->load(), -3.33f, 1e-6f);
+    EXPECT_EQ (target.getParameterState().getRawParameterValue ("HPF_STATE")->load(), 1.0f);
+    EXPECT_EQ (target.getParameterState().getRawParameterValue ("PRE_POST")->load(), 1.0f);
 
     // Restored before prepare: prepare keeps the hand-off, the first chunk applies it.
     target.prepareToPlay (48000.0, 256);
-    EXPECT_EQ (target.suppressor.slots[2].getState(), SlotState::Free);
+    EXPECT_EQ (target.getEngine().suppressor.slots[2].getState(), SlotState::Free);
     juce::MemoryBlock beforeChunk;
     target.getStateInformation (beforeChunk);
     EXPECT_TRUE (blobText (beforeChunk).contains ("index=\"2\" locked=\"1\" freq=\"3150.5\""))
         << "until a chunk takes it, a save writes the state just loaded";
 
     run (target, std::vector<float> (256, 0.0f), 256);
-    EXPECT_EQ (target.suppressor.slots[2].getState(), SlotState::Locked);
-    EXPECT_FLOAT_EQ (target.suppressor.slots[2].getFreq(), 3150.5f);
-    EXPECT_FLOAT_EQ (target.suppressor.slots[2].getGain(), 0.95f * 0.5f + 0.05f * 1.0f); // one step toward depth 0 dB
-    EXPECT_EQ (target.suppressor.slots[1].getState(), SlotState::Free);
-    EXPECT_FLOAT_EQ (target.suppressor.slots[1].getFreq(), 4321.0f);
-    EXPECT_FLOAT_EQ (target.suppressor.slots[0].getFreq(), 2000.0f);
+    EXPECT_EQ (target.getEngine().suppressor.slots[2].getState(), SlotState::Locked);
+    EXPECT_FLOAT_EQ (target.getEngine().suppressor.slots[2].getFreq(), 3150.5f);
+    EXPECT_FLOAT_EQ (target.getEngine().suppressor.slots[2].getGain(), 0.95f * 0.5f + 0.05f * 1.0f); // one step toward depth 0 dB
+    EXPECT_EQ (target.getEngine().suppressor.slots[1].getState(), SlotState::Free);
+    EXPECT_FLOAT_EQ (target.getEngine().suppressor.slots[1].getFreq(), 4321.0f);
+    EXPECT_FLOAT_EQ (target.getEngine().suppressor.slots[0].getFreq(), 2000.0f);
 }
 
 TEST (SavedState, RestoredLockedSlotCutsFromTheFirstChunks)
 {
     auto p = makeProcessor (48000.0, 512);
-    p->learner.stop();
+    p->getEngine().learner.stop();
     load (*p, wrap (slotsXml ("<LearnedResonances><Slot index=\"0\" locked=\"1\" freq=\"5000.0\" gain=\"0.031622777\"/></LearnedResonances>")));
     EXPECT_EQ (tubo (*p), 7.0f);
     setParam (*p, ParamID::TUBO, 0.0f);
@@ -198,7 +198,7 @@ TEST (SavedState, RootAndLearnedResonancesRules)
     CorvaneProcessor lower;
     load (lower, wrap (slotsXml ("<LearnedResonances><Slot index=\"0\" locked=\"1\"/></LearnedResonances>", "parameters")));
     EXPECT_EQ (tubo (lower), 7.0f);
-    EXPECT_FALSE (lower.parameters.copyState().getChildWithName ("LearnedResonances").isValid());
+    EXPECT_FALSE (lower.getParameterState().copyState().getChildWithName ("LearnedResonances").isValid());
     juce::MemoryBlock saved;
     lower.getStateInformation (saved);
     const auto text = blobText (saved);
@@ -337,5 +337,5 @@ TEST (SavedState, AStateLoadedWhileBypassedOrBeforeAnyChunkIsWhatGetsSaved)
     }
     // The bypassed chunks took the hand-off (and changed no sound).
     EXPECT_FALSE (p->isSlotRestorePending());
-    EXPECT_EQ (p->suppressor.slots[3].getState(), SlotState::Locked);
+    EXPECT_EQ (p->getEngine().suppressor.slots[3].getState(), SlotState::Locked);
 }

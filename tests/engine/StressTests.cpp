@@ -40,10 +40,10 @@ TEST (Stress, ThousandsOfLifecycles)
         const double rate = rates[cycle % 7];
         const int block = blocks[cycle % 6];
         p->prepareToPlay (rate, block);
-        ASSERT_TRUE (p->learner.isAnalyzerRunning());
+        ASSERT_TRUE (p->getEngine().learner.isAnalyzerRunning());
         processNoise (*p, 2, block, 3, random);
         p->releaseResources();
-        ASSERT_FALSE (p->learner.isAnalyzerRunning()) << "cycle " << cycle;
+        ASSERT_FALSE (p->getEngine().learner.isAnalyzerRunning()) << "cycle " << cycle;
         if (cycle % 3 == 0)
             p->prepareToPlay (rate, block); // destroyed while running: the destructor stops it
     }
@@ -62,7 +62,7 @@ TEST (Stress, RePrepareAtEveryRateMidStream)
         processNoise (*p, 2, 300, 10, random);
         p->prepareToPlay (rate, 300);
         EXPECT_EQ (p->getLatencySamples(), 60) << rate;
-        EXPECT_TRUE (p->learner.isAnalyzerRunning());
+        EXPECT_TRUE (p->getEngine().learner.isAnalyzerRunning());
         processNoise (*p, 2, 1000, 10, random);
     }
 
@@ -123,7 +123,7 @@ TEST (Stress, AllThreadsAtOnce)
                 for (int i = 0; i < 256; ++i)
                     buffer.setSample (ch, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
             if (blocks % 50 == 0)
-                p->learner.learnRequested = true;
+                p->getEngine().learner.learnRequested = true;
             p->processBlock (buffer, midi);
             ++blocks;
         }
@@ -174,6 +174,6 @@ TEST (Stress, AllThreadsAtOnce)
     for (auto* param : source.getParameters())
     {
         const auto id = dynamic_cast<juce::RangedAudioParameter*> (param)->getParameterID();
-        EXPECT_EQ (p->parameters.getRawParameterValue (id)->load(), source.parameters.getRawParameterValue (id)->load()) << id;
+        EXPECT_EQ (p->getParameterState().getRawParameterValue (id)->load(), source.getParameterState().getRawParameterValue (id)->load()) << id;
     }
 }

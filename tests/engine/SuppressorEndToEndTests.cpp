@@ -18,7 +18,7 @@ std::vector<float> noiseWithTones (double rate, size_t length, juce::int64 rando
 
 const ResonanceSlot* lockedNear (const CorvaneProcessor& p, float hz, float toleranceHz)
 {
-    for (const auto& slot : p.suppressor.slots)
+    for (const auto& slot : p.getEngine().suppressor.slots)
         if (slot.getState() == SlotState::Locked && std::abs (slot.getFreq() - hz) < toleranceHz)
             return &slot;
     return nullptr;
@@ -33,10 +33,10 @@ TEST (SuppressorEndToEnd, LearnLocksTwoTonesInNoiseAndCutsThemByTheDepth)
     setParam (*p, ParamID::DEPTH, -10.0f);
 
     runPaced (*p, noiseWithTones (rate, (size_t) rate / 2, 1), block);
-    p->learner.learnRequested = true;
+    p->getEngine().learner.learnRequested = true;
     runPaced (*p, noiseWithTones (rate, (size_t) (rate * 3.2), 2), block);
 
-    EXPECT_FALSE (p->learner.learningActive.load());
+    EXPECT_FALSE (p->getEngine().learner.learningActive.load());
     const auto* low = lockedNear (*p, 3200.0f, 3.0f);
     const auto* high = lockedNear (*p, 7500.0f, 3.0f);
     ASSERT_NE (low, nullptr);
@@ -77,9 +77,9 @@ TEST (SuppressorEndToEnd, LearnLocksTwoTonesInNoiseAndCutsThemByTheDepth)
     }
 
     // A second Learn drops the cuts at once.
-    p->learner.learnRequested = true;
+    p->getEngine().learner.learnRequested = true;
     runPaced (*p, std::vector<float> ((size_t) block, 0.0f), block);
-    for (const auto& slot : p->suppressor.slots)
+    for (const auto& slot : p->getEngine().suppressor.slots)
     {
         EXPECT_NE (slot.getState(), SlotState::Locked);
         EXPECT_NEAR (slot.getGain(), 1.0f, 1e-6f);
@@ -90,7 +90,7 @@ TEST (SuppressorEndToEnd, SecondChannelIsNeverLearned)
 {
     const double rate = 48000.0;
     auto p = makeProcessor (rate, 512);
-    p->learner.learnRequested = true;
+    p->getEngine().learner.learnRequested = true;
     const auto tone = sine (4000.0, rate, (size_t) (rate * 3.2), 0.3f);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
@@ -102,9 +102,9 @@ TEST (SuppressorEndToEnd, SecondChannelIsNeverLearned)
             buffer.setSample (1, i, tone[start + (size_t) i]);
         }
         p->processBlock (buffer, midi);
-        for (int wait = 0; wait < 2000 && p->learner.analysisRing.available() >= 512; ++wait)
+        for (int wait = 0; wait < 2000 && p->getEngine().learner.analysisRing.available() >= 512; ++wait)
             juce::Thread::sleep (1);
     }
-    for (const auto& slot : p->suppressor.slots)
+    for (const auto& slot : p->getEngine().suppressor.slots)
         EXPECT_EQ (slot.getState(), SlotState::Free);
 }

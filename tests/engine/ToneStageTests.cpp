@@ -139,15 +139,15 @@ TEST (ToneStage, SmallEqMovesKeepTheirCoefficients)
     auto p = makeProcessor (48000.0, 512);
     setParam (*p, ParamID::EQ_MID, 5.0f);
     run (*p, sine (500.0, 48000.0, 512), 512);
-    const float g = p->toneStage.eqMidBand[0].g;
-    const float a = p->toneStage.eqMidBand[0].A;
-    EXPECT_NEAR (p->toneStage.lastEqDb[1], 4.5f, 1e-5f);
+    const float g = p->getEngine().toneStage.eqMidBand[0].g;
+    const float a = p->getEngine().toneStage.eqMidBand[0].A;
+    EXPECT_NEAR (p->getEngine().toneStage.lastEqDb[1], 4.5f, 1e-5f);
 
     // One step of the knob is 0.009 dB: applied. The same value again: nothing to do.
     setParam (*p, ParamID::EQ_MID, 5.01f);
     run (*p, sine (500.0, 48000.0, 512), 512);
-    EXPECT_NE (p->toneStage.eqMidBand[0].A, a);
-    EXPECT_EQ (p->toneStage.eqMidBand[0].g, g);
+    EXPECT_NE (p->getEngine().toneStage.eqMidBand[0].A, a);
+    EXPECT_EQ (p->getEngine().toneStage.eqMidBand[0].g, g);
 }
 
 TEST (ToneStage, StereoAndMonoAgreeBitForBit)

@@ -118,7 +118,7 @@ const Configuration configurations[] = {
 
 void set (CorvaneProcessor& p, const char* id, float plain)
 {
-    auto* param = p.parameters.getParameter (id);
+    auto* param = p.getParameterState().getParameter (id);
     param->setValueNotifyingHost (param->convertTo0to1 (plain));
 }
 } // namespace
@@ -146,7 +146,7 @@ TEST (RealtimeSafety, NoAllocationAndOnlyTheWakeUpLockInProcessBlock)
                     locked.slot[i] = { 1, 2000.0f + 1500.0f * (float) i, 1.0f };
                 p.restoreSlots (locked);
             }
-            p.learner.learnRequested = true;
+            p.getEngine().learner.learnRequested = true;
 
             juce::AudioBuffer<float> buffer (channels, 1300);
             juce::MidiBuffer midi;
@@ -214,14 +214,14 @@ TEST (RealtimeSafety, DecayIntoSilenceLeavesNoSubnormals)
             for (int i = 0; i < 256; ++i)
                 ASSERT_FALSE (subnormal (buffer.getSample (ch, i)));
     }
-    for (const auto& slot : p.suppressor.slots)
+    for (const auto& slot : p.getEngine().suppressor.slots)
         for (int ch = 0; ch < 2; ++ch)
             for (const auto* s : { &slot.preSection[ch], &slot.postSection[ch] })
                 EXPECT_FALSE (subnormal (s->s1) || subnormal (s->s2));
     for (int ch = 0; ch < 2; ++ch)
-        for (const auto* band : { &p.toneStage.fixedBell[ch], &p.toneStage.eqLowBand[ch], &p.toneStage.eqMidBand[ch], &p.toneStage.eqHighBand[ch], &p.toneStage.eqHighCompBand[ch] })
+        for (const auto* band : { &p.getEngine().toneStage.fixedBell[ch], &p.getEngine().toneStage.eqLowBand[ch], &p.getEngine().toneStage.eqMidBand[ch], &p.getEngine().toneStage.eqHighBand[ch], &p.getEngine().toneStage.eqHighCompBand[ch] })
             EXPECT_FALSE (subnormal (band->s1) || subnormal (band->s2));
-    EXPECT_FALSE (subnormal (p.inputMeter.meanSquare) || subnormal (p.outputMeter.meanSquare));
+    EXPECT_FALSE (subnormal (p.getEngine().inputMeter.meanSquare) || subnormal (p.getEngine().outputMeter.meanSquare));
 }
 
 TEST (RealtimeSafety, TheCountersSeeWhatTheyAreMeantToSee)

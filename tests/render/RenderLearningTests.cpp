@@ -26,7 +26,7 @@ juce::MemoryBlock savedStateWithSlots (const std::vector<std::pair<int, float>>&
 {
     CorvaneProcessor processor;
     processor.prepareToPlay (RATE, 512);
-    auto* depth = processor.parameters.getParameter ("DEPTH");
+    auto* depth = processor.getParameterState().getParameter ("DEPTH");
     depth->setValueNotifyingHost (depth->convertTo0to1 (-10.0f));
     SlotRecords records;
     for (const auto& [index, hz] : lockedSlots)
@@ -88,14 +88,14 @@ TEST (RenderLearning, SavedStateBringsItsSlotsAndTheyCut)
     host.processBlock (silence, midi);
     for (int i = 0; i < 4; ++i)
     {
-        const auto& slot = host.suppressor.slots[(size_t) i];
+        const auto& slot = host.getEngine().suppressor.slots[(size_t) i];
         EXPECT_EQ (slot.getState() == SlotState::Locked, std::string (expected[i].state) == "locked") << i;
         if (slot.getState() == SlotState::Locked)
         {
             EXPECT_NEAR (slot.getFreq(), expected[i].hz, 0.01) << i;
         }
     }
-    EXPECT_NEAR (host.parameters.getRawParameterValue ("DEPTH")->load(), -10.0f, 1e-6f);
+    EXPECT_NEAR (host.getParameterState().getRawParameterValue ("DEPTH")->load(), -10.0f, 1e-6f);
 }
 
 TEST (RenderLearning, LearnFromFileLocksItsToneAndTheInputIsCutThere)
@@ -171,9 +171,9 @@ TEST (RenderLearning, DemoLearnsTheSameAtEveryBlockSize)
     {
         CorvaneProcessor p;
         EXPECT_TRUE (prepareForFile (p, 1, DemoPhrase::SAMPLE_RATE, block).wasOk());
-        auto* depth = p.parameters.getParameter ("DEPTH");
+        auto* depth = p.getParameterState().getParameter ("DEPTH");
         depth->setValueNotifyingHost (depth->convertTo0to1 (-10.0f));
-        p.learner.learnRequested = true;
+        p.getEngine().learner.learnRequested = true;
         std::vector<Snapshot> trace;
         juce::AudioBuffer<float> buffer (1, block);
         juce::MidiBuffer midi;
@@ -186,9 +186,9 @@ TEST (RenderLearning, DemoLearnsTheSameAtEveryBlockSize)
                 Snapshot s;
                 for (size_t i = 0; i < 4; ++i)
                 {
-                    s.states[i] = p.suppressor.slots[i].getState();
-                    s.freqs[i] = p.suppressor.slots[i].getFreq();
-                    s.gains[i] = p.suppressor.slots[i].getGain();
+                    s.states[i] = p.getEngine().suppressor.slots[i].getState();
+                    s.freqs[i] = p.getEngine().suppressor.slots[i].getFreq();
+                    s.gains[i] = p.getEngine().suppressor.slots[i].getGain();
                 }
                 trace.push_back (s);
             }

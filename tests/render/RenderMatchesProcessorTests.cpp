@@ -40,7 +40,7 @@ juce::AudioBuffer<float> processDirectly (const juce::AudioBuffer<float>& input,
     }
     for (const auto& [id, value] : c.settings)
     {
-        auto* param = processor.parameters.getParameter (id);
+        auto* param = processor.getParameterState().getParameter (id);
         param->setValueNotifyingHost (param->convertTo0to1 (value));
     }
     processor.prepareToPlay (c.sampleRate, c.blockSize);

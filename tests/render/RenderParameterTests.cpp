@@ -36,10 +36,10 @@ TEST (RenderParameters, AcceptedFormsReachTheEngineAsPlainValues)
         SCOPED_TRACE (c.text);
         CorvaneProcessor processor;
         ParameterSetting setting;
-        const auto parsed = parseParameterSetting (c.text, processor.parameters, setting);
+        const auto parsed = parseParameterSetting (c.text, processor.getParameterState(), setting);
         ASSERT_TRUE (parsed.wasOk()) << parsed.getErrorMessage();
-        applyParameterSettings (processor.parameters, { setting });
-        EXPECT_NEAR (processor.parameters.getRawParameterValue (c.id)->load(), c.engineValue, 1e-5f);
+        applyParameterSettings (processor.getParameterState(), { setting });
+        EXPECT_NEAR (processor.getParameterState().getRawParameterValue (c.id)->load(), c.engineValue, 1e-5f);
     }
 }
 
@@ -70,7 +70,7 @@ TEST (RenderParameters, ValuesOutsideTheRangeOrTheChoicesAreRefused)
         SCOPED_TRACE (c.text);
         CorvaneProcessor processor;
         ParameterSetting setting;
-        const auto parsed = parseParameterSetting (c.text, processor.parameters, setting);
+        const auto parsed = parseParameterSetting (c.text, processor.getParameterState(), setting);
         EXPECT_TRUE (parsed.failed());
         EXPECT_TRUE (parsed.getErrorMessage().contains (c.mentions)) << parsed.getErrorMessage();
         EXPECT_FALSE (parsed.getErrorMessage().containsAnyOf ("\r\n"));

@@ -29,7 +29,7 @@ juce::AudioBuffer<float> signal (int channels, double rate, int length)
 
 void set (CorvaneProcessor& p, const char* id, float value)
 {
-    auto* param = p.parameters.getParameter (id);
+    auto* param = p.getParameterState().getParameter (id);
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
@@ -68,9 +68,9 @@ void fingerprint (const ozo::config::Configuration& config, double rate, int cha
     p.setNonRealtime (offlineLearning);
     p.prepareToPlay (rate, block);
     if (offlineLearning)
-        p.learner.learnRequested = true;
+        p.requestLearn();
     else
-        p.learner.stop(); // nothing to learn live: the thread's timing would only add noise
+        p.getEngine().learner.stop(); // nothing to learn live: the thread's timing would only add noise
 
     const auto input = signal (channels, rate, (int) (rate * 4.0));
     juce::AudioBuffer<float> buffer (channels, block);
@@ -85,7 +85,7 @@ void fingerprint (const ozo::config::Configuration& config, double rate, int cha
     }
     std::printf ("%-8s %6d %d ch %5d %-8s %016llx", config.name, (int) rate, channels, block, offlineLearning ? "learning" : "live",
                  (unsigned long long) h);
-    for (const auto& slot : p.suppressor.slots)
+    for (const auto& slot : p.getEngine().suppressor.slots)
         std::printf ("  %d:%.3f:%.6f", (int) slot.getState(), (double) slot.getFreq(), (double) slot.getGain());
     std::printf ("\n");
     p.releaseResources();

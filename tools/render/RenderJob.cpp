@@ -75,14 +75,14 @@ void configure (CorvaneProcessor& processor, const juce::MemoryBlock& state, con
 {
     if (state.getSize() > 0)
         processor.setStateInformation (state.getData(), (int) state.getSize());
-    applyParameterSettings (processor.parameters, settings);
+    applyParameterSettings (processor.getParameterState(), settings);
 }
 
 void collectSlots (const CorvaneProcessor& processor, RenderResult& result)
 {
     for (size_t i = 0; i < 4; ++i)
     {
-        const auto& slot = processor.suppressor.slots[i];
+        const auto& slot = processor.getEngine().suppressor.slots[i];
         result.slots[i] = { slot.getState(), slot.getFreq(), (float) LevelStats::toDb (slot.getGain()) };
     }
 }
@@ -95,7 +95,7 @@ float rawValue (juce::AudioProcessorValueTreeState& params, const char* id)
 
 void addNotes (CorvaneProcessor& processor, bool learning, RenderResult& result)
 {
-    auto& params = processor.parameters;
+    auto& params = processor.getParameterState();
     if (learning && rawValue (params, ParamID::DEPTH) >= 0.0f)
         result.notes.add ("DEPTH is 0, so the locked slots do not cut; try --set DEPTH=-10 (a 30 dB cut)");
     if (isSwitchOn (params, ParamID::BYPASS))
@@ -148,7 +148,7 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
     configure (*processor, savedState, settings);
 
     const bool learning = options.learn || learnSource != nullptr;
-    if (learning && isSwitchOn (processor->parameters, ParamID::LEARN_LOCKED))
+    if (learning && isSwitchOn (processor->getParameterState(), ParamID::LEARN_LOCKED))
         return juce::Result::fail ("Learn Lock is on (LEARN_LOCKED=1), which protects the learned slots; "
                                    "set LEARN_LOCKED=0 to learn");
 
@@ -178,13 +178,13 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
         learner->cancelSlotRestore(); // Learn starts from nothing
         if (auto r = prepareForFile (*learner, learnSource->numChannels(), learnSource->sampleRate(), options.blockSize); r.failed())
             return r;
-        learner->learner.learnRequested = true;
+        learner->requestLearn();
         progress.setLabel ("learning on " + options.learnFrom.getFileName());
         if (auto r = runRenderPass (*learner, *learnSource, pass); r.failed())
             return r;
         learner->releaseResources();
 
-        if (learner->learner.learningActive.load())
+        if (learner->getEngine().learner.learningActive.load())
             result.notes.add ("the --learn-from file is shorter than the 3 s learning window; learning stopped at its end");
 
         juce::MemoryBlock learned;
@@ -201,7 +201,8 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
 
     if (auto r = prepareForFile (*processor, input->numChannels(), input->sampleRate(), options.blockSize); r.failed())
         return r;
-    processor->learner.learnRequested = options.learn;
+    if (options.learn)
+        processor->requestLearn();
 
     std::unique_ptr<LongTermSpectrum> spectrumBefore, spectrumAfter;
     if (outputs.plot != nullptr)
@@ -232,7 +233,7 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
     processor->releaseResources();
     progress.finish();
 
-    if (options.learn && processor->learner.learningActive.load())
+    if (options.learn && processor->getEngine().learner.learningActive.load())
         result.notes.add ("the input is shorter than the 3 s learning window; learning stopped at its end");
 
     if (result.output.nonFiniteSamples > 0)
@@ -242,7 +243,7 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
     result.sampleRate = input->sampleRate();
     result.latencySamples = processor->getLatencySamples();
     result.latencyCompensated = options.latencyCompensate;
-    result.changedParameters = describeChangedParameters (processor->parameters);
+    result.changedParameters = describeChangedParameters (processor->getParameterState());
     addNotes (*processor, learning, result);
 
     if (outputs.state != nullptr)

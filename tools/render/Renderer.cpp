@@ -76,7 +76,7 @@ int runRenderer (const juce::StringArray& args, std::ostream& out, std::ostream&
     {
         // The IDs, ranges and labels come from the plug-in itself.
         CorvaneProcessor reference;
-        if (auto r = parseParameterSettings (options.settings, reference.parameters, settings); r.failed())
+        if (auto r = parseParameterSettings (options.settings, reference.getParameterState(), settings); r.failed())
             return fail (err, r, EXIT_USAGE_ERROR);
     }
 

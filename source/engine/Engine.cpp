@@ -1,4 +1,4 @@
-#include "processor/CorvaneProcessor.h"
+#include "engine/Engine.h"
 
 #include "dsp/Decibels.h"
 
@@ -12,12 +12,43 @@ void applyGain (juce::dsp::Gain<float>& stage, float gainDb, juce::AudioBuffer<f
 }
 } // namespace
 
-void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
+void Engine::prepare (double sr, int maxBlock, int numInputs, int numOutputs, bool offline)
+{
+    numInputChannels = numInputs;
+    numOutputChannels = numOutputs;
+
+    inputMeter.prepare (sr);
+    outputMeter.prepare (sr);
+
+    const juce::dsp::ProcessSpec processSpec { sr, (juce::uint32) juce::jmax (maxBlock, 0), (juce::uint32) numOutputs };
+    inputGain.prepare (processSpec);
+    outputGain.prepare (processSpec);
+
+    suppressor.prepare (sr);
+    slotStepPhase = 0;
+
+    if (dryBuffer.getNumChannels() != numInputs || dryBuffer.getNumSamples() != maxBlock)
+        dryBuffer.setSize (numInputs, maxBlock, false, false, false);
+
+    toneStage.prepare (sr, maxBlock, numInputs);
+    // Every path around the oversampler is delayed as much as it.
+    bypassDelay.prepare (toneStage.getLatencySamples(), maxBlock, 0);
+
+    // Last: a live analyzer thread starts (or keeps running).
+    learner.prepare (sr, offline);
+}
+
+void Engine::release()
+{
+    learner.stop();
+}
+
+void Engine::process (juce::AudioBuffer<float>& buffer, const EngineSettings& settings)
 {
     const juce::ScopedNoDenormals noDenormals; // FTZ and DAZ for the whole chunk, restored on return
 
-    const int numInputs = getTotalNumInputChannels();
-    const int numOutputs = getTotalNumOutputChannels();
+    const int numInputs = numInputChannels;
+    const int numOutputs = numOutputChannels;
     const int numSamples = buffer.getNumSamples();
 
     for (int ch = numInputs; ch < numOutputs && ch < buffer.getNumChannels(); ++ch)
@@ -39,7 +70,6 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     // Bypassed: the input exactly, delayed by the latency the host is told.
     // The tone section's delay takes the input too, so that nothing older
     // comes out of it when the pedal is switched back on.
-    const auto settings = params.read();
     if (settings.bypass)
     {
         toneStage.followBypassed (buffer, numChannels, isSane (buffer, numChannels));
@@ -110,7 +140,7 @@ void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     outputMeter.process (buffer);
 }
 
-bool CorvaneProcessor::isSane (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+bool Engine::isSane (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
 {
     // One pass counting samples outside the limit; a NaN fails every
     // comparison, so it counts too.
@@ -124,7 +154,7 @@ bool CorvaneProcessor::isSane (const juce::AudioBuffer<float>& buffer, int numCh
     return outside == 0;
 }
 
-void CorvaneProcessor::clearSignalState() noexcept
+void Engine::clearSignalState() noexcept
 {
     suppressor.clearMemories();
     toneStage.reset();
@@ -134,7 +164,7 @@ void CorvaneProcessor::clearSignalState() noexcept
     outputMeter.meanSquare = 0.0f;
 }
 
-void CorvaneProcessor::feedAnalyzer (const juce::AudioBuffer<float>& chunk)
+void Engine::feedAnalyzer (const juce::AudioBuffer<float>& chunk)
 {
     if (chunk.getNumChannels() == 0)
         return;

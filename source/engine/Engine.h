@@ -1,0 +1,65 @@
+#pragma once
+
+#include "dsp/LatencyDelay.h"
+#include "dsp/LevelMeter.h"
+#include "engine/EngineSettings.h"
+#include "engine/Learner.h"
+#include "engine/Suppressor.h"
+#include "engine/ToneStage.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+// The whole sound of the pedal, with no plug-in wrapper around it: what a
+// host, the offline renderer or a test drives through prepare, process and
+// the status it reads back. One chunk, in order: input gain and meter, the
+// dry copy and the analysis feed, the suppressor's first pass, then either
+// the delta (what the suppressor removed, 9 dB louder) or the tone stage and,
+// in POST, the second pass; then output gain and meter. Bypass is the input
+// delayed by the latency.
+class Engine
+{
+public:
+    static constexpr float DELTA_GAIN = 2.8183829f; // +9 dB
+    static constexpr float DELTA_DEPTH_DB = -24.0f;
+    // +100 dBFS: no real signal comes near it, and everything below it stays
+    // finite through every filter and the analyzer's transform.
+    static constexpr float INPUT_LIMIT = 1.0e5f;
+    // Learning and the slots' gains move in steps, one per SLOT_STEP_SAMPLES
+    // of processed audio whatever the host's block size; a step falls on the
+    // first sample of a chunk.
+    static constexpr int SLOT_STEP_SAMPLES = 512; // one analysis hop
+
+    // Sizes everything for chunks of up to maxBlockSamples. Offline (a
+    // renderer, a host's bounce), learning analyses on the processing thread.
+    void prepare (double sampleRate, int maxBlockSamples, int numInputChannels, int numOutputChannels, bool offline);
+    // Stops the analyzer thread; everything else stays as it is.
+    void release();
+    bool isPrepared() const noexcept { return toneStage.isPrepared(); }
+    // The latency every output carries: the oversampler's, in whole samples.
+    int getLatencySamples() const noexcept { return toneStage.getLatencySamples(); }
+    // How far the next slot step is: a chunk should end there.
+    int samplesToNextStep() const noexcept { return SLOT_STEP_SAMPLES - slotStepPhase; }
+
+    // One chunk of at most maxBlockSamples, in place.
+    void process (juce::AudioBuffer<float>& chunk, const EngineSettings& settings);
+
+    // ---- the stages and the status, open to the wrapper, tools and tests
+    juce::dsp::Gain<float> inputGain;
+    juce::dsp::Gain<float> outputGain;
+    LevelMeter inputMeter;
+    LevelMeter outputMeter;
+    Suppressor suppressor;
+    juce::AudioBuffer<float> dryBuffer;
+    Learner learner;
+    ToneStage toneStage;
+
+private:
+    void feedAnalyzer (const juce::AudioBuffer<float>& chunk);
+    static bool isSane (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+    void clearSignalState() noexcept;
+
+    int numInputChannels = 0;
+    int numOutputChannels = 0;
+    int slotStepPhase = 0;    // processed samples since the last step
+    LatencyDelay bypassDelay; // the raw input, for bypass
+};
