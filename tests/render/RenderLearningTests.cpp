@@ -6,6 +6,8 @@
 #include "RenderLoop.h"
 
 #include <array>
+#include <atomic>
+#include <thread>
 
 using namespace ozo::render_test;
 
@@ -222,4 +224,48 @@ TEST (RenderLearning, DemoLearnsTheSameAtEveryBlockSize)
                 EXPECT_NEAR (trace[t].gains[i], reference[t].gains[i], 1e-4f) << "block " << block << ", slot " << i;
             }
     }
+}
+
+// Offline learning does not depend on how busy the machine is: the same file
+// and options give the same slots and the same file on every run, while other
+// threads keep every core busy.
+TEST (RenderLearning, LearningTheSameFileGivesTheSameResultUnderLoad)
+{
+    ScratchFolder folder;
+    writeWav (folder / "take.wav", DemoPhrase::synthesize(), DemoPhrase::SAMPLE_RATE);
+
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> busy;
+    for (unsigned i = 0; i < juce::jmax (2u, std::thread::hardware_concurrency()); ++i)
+        busy.emplace_back ([&stop]
+        {
+            volatile double x = 1.0;
+            while (! stop.load (std::memory_order_relaxed))
+                x = x * 1.0000001 + 1e-9;
+        });
+
+    std::string firstReport;
+    juce::MemoryBlock firstOutput;
+    for (int run = 0; run < 3; ++run)
+    {
+        const auto out = folder / (juce::String ("out") + juce::String (run) + ".wav").toRawUTF8();
+        const auto result = render ({ "--learn", "--set", "DEPTH=-10", (folder / "take.wav").getFullPathName(), out.getFullPathName() });
+        ASSERT_EQ (result.status, 0) << result.err;
+        // The report without the line naming the output file.
+        const auto report = result.out.substr (0, result.out.find ("Wrote:"));
+        juce::MemoryBlock written;
+        ASSERT_TRUE (out.loadFileAsData (written));
+        if (run == 0)
+        {
+            firstReport = report;
+            firstOutput = written;
+            continue;
+        }
+        EXPECT_EQ (report, firstReport) << "run " << run;
+        EXPECT_TRUE (written == firstOutput) << "run " << run;
+    }
+    stop = true;
+    for (auto& t : busy)
+        t.join();
+    EXPECT_NE (firstReport.find ("locked"), std::string::npos) << firstReport;
 }
