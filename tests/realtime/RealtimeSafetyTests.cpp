@@ -4,6 +4,7 @@
 // This executable replaces the allocation functions and pthread_mutex_lock
 // with counting versions; only calls made while a test has switched
 // counting on, on the thread doing so, are counted.
+#include "common/Configurations.h"
 #include "processor/CorvaneProcessor.h"
 
 #include <gtest/gtest.h>
@@ -94,27 +95,21 @@ void operator delete[] (void* p, size_t) noexcept { free (p); }
 
 namespace
 {
-struct Setting
-{
-    const char* id;
-    float value;
-};
+using ozo::config::Configuration;
 
-struct Configuration
+// The benchmarks' configurations, and two more that only matter here: the
+// switches at their other positions, and bypass.
+const std::vector<Configuration>& configurations()
 {
-    const char* name;
-    std::vector<Setting> settings;
-    bool lockSlots;
-};
-
-const Configuration configurations[] = {
-    { "defaults", {}, false },
-    { "EQ moved, tube off", { { "EQ_LOW", 3.0f }, { "EQ_MID", -4.0f }, { "EQ_HIGH", 5.0f } }, false },
-    { "tube 10 with EQ", { { "TUBO", 10.0f }, { "EQ_LOW", 3.0f }, { "EQ_HIGH", 5.0f } }, false },
-    { "POST, four slots, tube 10, EQ", { { "TUBO", 10.0f }, { "EQ_HIGH", 5.0f }, { "PRE_POST", 1.0f }, { "DEPTH", -8.0f }, { "LPF_STATE", 0.0f }, { "HPF_STATE", 0.0f } }, true },
-    { "delta listening", { { "DELTA", 1.0f } }, true },
-    { "bypass", { { "BYPASS", 1.0f } }, false },
-};
+    static const std::vector<Configuration> list = []
+    {
+        auto all = ozo::config::configurations();
+        all.push_back ({ "switches at 120 Hz and 8 kHz", { { "HPF_STATE", 0.0f }, { "LPF_STATE", 0.0f }, { "TUBO", 5.0f }, { "EQ_MID", 2.0f } }, true });
+        all.push_back ({ "bypass", { { "BYPASS", 1.0f } }, false });
+        return all;
+    }();
+    return list;
+}
 
 void set (CorvaneProcessor& p, const char* id, float plain)
 {
@@ -126,7 +121,7 @@ void set (CorvaneProcessor& p, const char* id, float plain)
 TEST (RealtimeSafety, NoAllocationAndOnlyTheWakeUpLockInProcessBlock)
 {
     for (const int channels : { 1, 2 })
-        for (const auto& config : configurations)
+        for (const auto& config : configurations())
         {
             CorvaneProcessor p;
             if (channels == 1)
@@ -139,11 +134,11 @@ TEST (RealtimeSafety, NoAllocationAndOnlyTheWakeUpLockInProcessBlock)
             p.prepareToPlay (48000.0, 512);
             for (const auto& s : config.settings)
                 set (p, s.id, s.value);
-            if (config.lockSlots)
+            if (config.fourLockedSlots)
             {
                 SlotRecords locked;
                 for (size_t i = 0; i < 4; ++i)
-                    locked.slot[i] = { 1, 2000.0f + 1500.0f * (float) i, 1.0f };
+                    locked.slot[i] = { 1, ozo::config::lockedSlotHz ((int) i), 0.1f };
                 p.restoreSlots (locked);
             }
             p.getEngine().learner.learnRequested = true;
