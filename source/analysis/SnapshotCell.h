@@ -25,15 +25,17 @@ public:
     explicit SnapshotCell (const T& initial = T {}) noexcept { publish (initial); }
 
     // One writer at a time.
+    // No fences: the odd number is an acquiring read-modify-write, so no word
+    // is stored before it; each word is a releasing store, so a reader that
+    // sees one also sees the odd number. (ThreadSanitizer follows this, it
+    // does not follow fences; on x86 it costs what relaxed stores cost.)
     void publish (const T& value) noexcept
     {
         std::uint32_t source[NUM_WORDS] {};
         std::memcpy (source, &value, sizeof (T));
-        const auto s = sequence.load (std::memory_order_relaxed);
-        sequence.store (s + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_release);
+        const auto s = sequence.fetch_add (1, std::memory_order_acq_rel);
         for (std::size_t i = 0; i < NUM_WORDS; ++i)
-            words[i].store (source[i], std::memory_order_relaxed);
+            words[i].store (source[i], std::memory_order_release);
         sequence.store (s + 2, std::memory_order_release);
     }
 
@@ -43,10 +45,10 @@ public:
         const auto before = sequence.load (std::memory_order_acquire);
         if ((before & 1u) != 0)
             return false;
+        // Acquiring loads: the second look at the number cannot move before them.
         std::uint32_t loaded[NUM_WORDS];
         for (std::size_t i = 0; i < NUM_WORDS; ++i)
-            loaded[i] = words[i].load (std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_acquire);
+            loaded[i] = words[i].load (std::memory_order_acquire);
         if (sequence.load (std::memory_order_relaxed) != before)
             return false;
         std::memcpy (&out, loaded, sizeof (T));
