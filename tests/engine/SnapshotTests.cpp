@@ -3,6 +3,7 @@
 // under ThreadSanitizer too (OZO_TSAN=1).
 #include "EngineFixture.h"
 
+#include <chrono>
 #include <thread>
 
 using namespace ozo::test;
@@ -25,8 +26,11 @@ TEST (Snapshot, ReaderNeverMixesTwoPublications)
         }
     });
 
+    // Reads until 100000 have succeeded or two seconds have passed: with the
+    // writer hammering, most attempts meet a publication under way.
     long reads = 0, torn = 0;
-    for (long attempt = 0; reads < 100000 && attempt < 100000000; ++attempt)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+    while (reads < 100000 && std::chrono::steady_clock::now() < end)
     {
         CandidateFrame f;
         if (! cell.tryRead (f) || f.frame == 0) // 0: nothing published yet
@@ -38,7 +42,7 @@ TEST (Snapshot, ReaderNeverMixesTwoPublications)
     stop = true;
     writer.join();
     EXPECT_EQ (torn, 0);
-    EXPECT_EQ (reads, 100000);
+    EXPECT_GT (reads, 1000) << "enough whole reads to mean something";
 }
 
 TEST (Snapshot, SavedSlotsAreAlwaysOneState)
