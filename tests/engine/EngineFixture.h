@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Measurements.h"
+#include "common/Signals.h"
 #include "processor/CorvaneProcessor.h"
 
 #include <gtest/gtest.h>
@@ -71,23 +72,6 @@ inline std::vector<float> runPaced (CorvaneProcessor& p, const std::vector<float
             juce::Thread::sleep (1);
     }
     return out;
-}
-
-inline std::vector<float> sine (double freq, double sampleRate, size_t length, float amplitude = 0.25f)
-{
-    std::vector<float> s (length);
-    for (size_t i = 0; i < length; ++i)
-        s[i] = amplitude * (float) std::sin (twoPi * freq * (double) i / sampleRate);
-    return s;
-}
-
-inline std::vector<float> whiteNoise (size_t length, float amplitude, juce::int64 randomSeed = 1234)
-{
-    juce::Random random (randomSeed);
-    std::vector<float> s (length);
-    for (auto& x : s)
-        x = amplitude * (2.0f * random.nextFloat() - 1.0f);
-    return s;
 }
 
 // Settled gain in dB of a sine through the processor: one second to settle,

@@ -3,6 +3,7 @@
 #include "HostFixture.h"
 
 #include "common/Measurements.h"
+#include "common/Signals.h"
 
 using namespace ozo::host;
 
@@ -30,15 +31,6 @@ std::vector<float> runHosted (juce::AudioPluginInstance& plugin, const std::vect
             out[start + (size_t) i] = buffer.getSample (0, i);
     }
     return out;
-}
-
-std::vector<float> noise (size_t length, float amplitude, juce::int64 seed)
-{
-    juce::Random random (seed);
-    std::vector<float> x (length);
-    for (auto& v : x)
-        v = amplitude * (2.0f * random.nextFloat() - 1.0f);
-    return x;
 }
 } // namespace
 
@@ -71,7 +63,7 @@ TEST (HostLatency, EveryStateDelaysByTheReportedLatency)
                     findParameter (*plugin, s.name)->setValueNotifyingHost (s.normalised);
                 runHosted (*plugin, std::vector<float> ((size_t) block * 4, 0.0f), block);
 
-                const auto in = noise (32768, 0.25f, 3);
+                const auto in = ozo::test::whiteNoise (32768, 0.25f, 3);
                 const auto out = runHosted (*plugin, in, block);
                 EXPECT_NEAR (ozo::test::delayByCrossCorrelation (in, out, 200, 4096, 16384), c.expected, 0.05)
                     << c.name << " at " << rate << " Hz, block " << block;
@@ -86,9 +78,7 @@ TEST (HostLatency, HugeFiniteBurstThenASineComesBackAtOnce)
     plugin->prepareToPlay (48000.0, 480);
     runHosted (*plugin, std::vector<float> (4800, 3.0e38f), 480);
 
-    std::vector<float> tone (48000 * 2);
-    for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] = 0.25f * (float) std::sin (ozo::test::twoPi * 1000.0 * (double) i / 48000.0);
+    const auto tone = ozo::test::sine (1000.0, 48000.0, 48000 * 2);
     const auto out = runHosted (*plugin, tone, 480);
     for (const float x : out)
         ASSERT_TRUE (std::isfinite (x));
