@@ -16,6 +16,7 @@ void Engine::prepare (double sr, int maxBlock, int numInputs, int numOutputs, bo
 {
     numInputChannels = numInputs;
     numOutputChannels = numOutputs;
+    maxChunkSamples = juce::jmax (maxBlock, 0);
 
     inputMeter.prepare (sr);
     outputMeter.prepare (sr);

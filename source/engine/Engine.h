@@ -43,6 +43,42 @@ public:
     // One chunk of at most maxBlockSamples, in place.
     void process (juce::AudioBuffer<float>& chunk, const EngineSettings& settings);
 
+    // A block of any length, in place: cut into chunks that end where the
+    // next slot step falls and never exceed what prepare sized; each chunk
+    // refers to the block's own memory and goes to processChunk, which
+    // calls process with the settings of that moment. Blocks of 512 (or
+    // any divisor of it) are never cut: the step falls on their first sample.
+    template <typename ProcessChunk>
+    void forEachChunk (juce::AudioBuffer<float>& block, ProcessChunk&& processChunk)
+    {
+        const int numSamples = block.getNumSamples();
+        const auto chunkEnd = [this, numSamples] (int start)
+        {
+            const int longest = maxChunkSamples > 0 ? maxChunkSamples : numSamples;
+            return juce::jmin (numSamples, start + juce::jmin (longest, samplesToNextStep()));
+        };
+
+        if (numSamples == 0 || chunkEnd (0) == numSamples)
+        {
+            processChunk (block);
+            return;
+        }
+
+        for (int start = 0; start < numSamples;)
+        {
+            const int end = chunkEnd (start);
+            juce::AudioBuffer<float> chunk (block.getArrayOfWritePointers(), block.getNumChannels(), start, end - start);
+            processChunk (chunk);
+            start = end;
+        }
+    }
+
+    // The same with one settings value for the whole block.
+    void processBlock (juce::AudioBuffer<float>& block, const EngineSettings& settings)
+    {
+        forEachChunk (block, [this, &settings] (juce::AudioBuffer<float>& chunk) { process (chunk, settings); });
+    }
+
     // ---- the stages and the status, open to the wrapper, tools and tests
     juce::dsp::Gain<float> inputGain;
     juce::dsp::Gain<float> outputGain;
@@ -60,6 +96,7 @@ private:
 
     int numInputChannels = 0;
     int numOutputChannels = 0;
+    int maxChunkSamples = 0;  // what prepare sized everything for
     int slotStepPhase = 0;    // processed samples since the last step
     LatencyDelay bypassDelay; // the raw input, for bypass
 };

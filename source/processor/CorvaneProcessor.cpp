@@ -50,7 +50,6 @@ bool CorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 void CorvaneProcessor::prepareToPlay (double sr, int maxBlock)
 {
-    preparedBlockSize = maxBlock;
     // Offline (a renderer, a host's bounce) the engine analyses every hop on
     // the processing thread, so a file learns the same on every run.
     engine.prepare (sr, maxBlock, getTotalNumInputChannels(), getTotalNumOutputChannels(), isNonRealtime());
@@ -65,37 +64,8 @@ void CorvaneProcessor::releaseResources()
 
 void CorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const int numSamples = buffer.getNumSamples();
-    const int maxChunk = preparedBlockSize;
-
-    // A chunk ends where the next slot step falls, and is never longer than
-    // prepare sized everything for. Blocks of 512 (or any divisor of it) are
-    // never cut: the step falls on their first sample.
-    const auto chunkEnd = [this, maxChunk, numSamples] (int start)
-    {
-        const int toStep = engine.samplesToNextStep();
-        return juce::jmin (numSamples, start + juce::jmin (maxChunk > 0 ? maxChunk : numSamples, toStep));
-    };
-
-    if (numSamples == 0 || chunkEnd (0) == numSamples)
-    {
-        processChunk (buffer);
-        return;
-    }
-
-    // Otherwise the chunks refer to the host's memory.
-    for (int start = 0; start < numSamples;)
-    {
-        const int end = chunkEnd (start);
-        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, end - start);
-        processChunk (chunk);
-        start = end;
-    }
-}
-
-void CorvaneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
-{
-    engine.process (buffer, params.read());
+    // The parameters are read once per chunk.
+    engine.forEachChunk (buffer, [this] (juce::AudioBuffer<float>& chunk) { engine.process (chunk, params.read()); });
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

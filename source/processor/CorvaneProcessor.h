@@ -5,9 +5,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The plug-in as a host sees it: buses, programs, latency, the cutting of
-// long host blocks into chunks, the state blob, and the step from the
-// parameters to the engine's settings. The sound is the engine's.
+// The plug-in as a host sees it: buses, programs, latency, the state blob,
+// and the step from the parameters to the engine's settings, taken once per
+// chunk of a host block. The sound, and how blocks are cut, is the engine's.
 class CorvaneProcessor : public juce::AudioProcessor
 {
 public:
@@ -34,9 +34,6 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
-    // The signal chain for one chunk of at most preparedBlockSize samples.
-    // Virtual only so that tests can watch how host blocks are cut.
-    virtual void processChunk (juce::AudioBuffer<float>& buffer);
 
     // The saved state's slots, handed over whole in both directions.
     void restoreSlots (const SlotRecords& records) noexcept { engine.suppressor.restoreSlots (records); }
@@ -57,7 +54,6 @@ private:
     juce::AudioProcessorValueTreeState parameters;
     ParameterPointers params { parameters };
     Engine engine;
-    int preparedBlockSize = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneProcessor)
 };

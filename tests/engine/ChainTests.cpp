@@ -17,23 +17,22 @@ void fill (juce::AudioBuffer<float>& buffer, juce::int64 randomSeed)
 
 TEST (Chain, BypassPassesDelayedInputBitExactAndTouchesNoState)
 {
-    auto p = makeProcessor (44100.0, 512);
-    setParam (*p, ParamID::IN_GAIN, 12.0f);
-    setParam (*p, ParamID::TUBO, 10.0f);
-    setParam (*p, ParamID::EQ_HIGH, 7.0f);
-    setParam (*p, ParamID::PRE_POST, 1.0f);
-    setParam (*p, ParamID::HPF_STATE, 0.0f);
-    setParam (*p, ParamID::LPF_STATE, 0.0f);
+    auto p = makeEngine (44100.0, 512);
+    p->settings.inputGainDb = 12.0f;
+    p->settings.tubo = 10.0f;
+    p->settings.eqHighDb = 6.3f;
+    p->settings.routing = Routing::post;
+    p->settings.highPass = HighPass::hz120;
+    p->settings.lowPass = LowPass::khz8;
 
     // Warm up so the meters hold a level, then open a learning window.
     juce::AudioBuffer<float> warm (2, 512);
     fill (warm, 1);
-    juce::MidiBuffer midi;
-    p->processBlock (warm, midi);
-    const float inLevel = p->getEngine().inputMeter.levelDb.load();
-    const float outLevel = p->getEngine().outputMeter.levelDb.load();
-    const int queued = p->getEngine().learner.analysisRing.writeIndex.load();
-    p->getEngine().learner.learnRequested = true;
+    p->process (warm);
+    const float inLevel = p->engine.inputMeter.levelDb.load();
+    const float outLevel = p->engine.outputMeter.levelDb.load();
+    const int queued = p->engine.learner.analysisRing.writeIndex.load();
+    p->engine.learner.learnRequested = true;
 
     // Everything fed so far, per channel: the bypassed output is exactly
     // this, 60 samples (the reported latency) later.
@@ -42,7 +41,7 @@ TEST (Chain, BypassPassesDelayedInputBitExactAndTouchesNoState)
     for (int ch = 0; ch < 2; ++ch)
         fed[ch].assign (warm.getReadPointer (ch), warm.getReadPointer (ch) + 512);
 
-    setParam (*p, ParamID::BYPASS, 1.0f);
+    p->settings.bypass = true;
     for (const int n : { 512, 1000, 7 })
     {
         juce::AudioBuffer<float> buffer (2, n);
@@ -50,40 +49,37 @@ TEST (Chain, BypassPassesDelayedInputBitExactAndTouchesNoState)
         const size_t offset = fed[0].size();
         for (int ch = 0; ch < 2; ++ch)
             fed[ch].insert (fed[ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + n);
-        p->processBlock (buffer, midi);
+        p->process (buffer);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < n; ++i)
                 ASSERT_EQ (buffer.getSample (ch, i), fed[ch][offset + (size_t) i - 60]);
     }
-    EXPECT_EQ (p->getEngine().inputMeter.levelDb.load(), inLevel);
-    EXPECT_EQ (p->getEngine().outputMeter.levelDb.load(), outLevel);
-    EXPECT_EQ (p->getEngine().learner.analysisRing.writeIndex.load(), queued);
-    EXPECT_TRUE (p->getEngine().learner.learnRequested.load()) << "a Learn request waits for the first processed chunk";
-    EXPECT_FALSE (p->getEngine().learner.learningActive.load());
+    EXPECT_EQ (p->engine.inputMeter.levelDb.load(), inLevel);
+    EXPECT_EQ (p->engine.outputMeter.levelDb.load(), outLevel);
+    EXPECT_EQ (p->engine.learner.analysisRing.writeIndex.load(), queued);
+    EXPECT_TRUE (p->engine.learner.learnRequested.load()) << "a Learn request waits for the first processed chunk";
+    EXPECT_FALSE (p->engine.learner.learningActive.load());
 
-    setParam (*p, ParamID::BYPASS, 0.0f);
-    p->processBlock (warm, midi);
-    EXPECT_TRUE (p->getEngine().learner.learningActive.load());
-    EXPECT_EQ (p->getEngine().learner.learnCountdownSamples, 44100 * 3 - 512);
+    p->settings.bypass = false;
+    p->process (warm);
+    EXPECT_TRUE (p->engine.learner.learningActive.load());
+    // Bypassed audio did not count: the window is whole from this chunk.
+    EXPECT_EQ (512 + audioUntilLearningEnds (*p), learningWindowSamples (44100.0));
 }
 
 TEST (Chain, SurplusOutputChannelsAreCleared)
 {
     // A host may hand more channels than the inputs; the extra ones leave silent.
-    CorvaneProcessor p;
-    juce::AudioProcessor::BusesLayout mono;
-    mono.inputBuses.add (juce::AudioChannelSet::mono());
-    mono.outputBuses.add (juce::AudioChannelSet::mono());
-    ASSERT_TRUE (p.setBusesLayout (mono));
-    p.prepareToPlay (48000.0, 256);
-    setParam (p, ParamID::BYPASS, 1.0f);
+    EngineRig p;
+    p.channels = 1;
+    p.prepare (48000.0, 256);
+    p.settings.bypass = true;
 
     juce::AudioBuffer<float> buffer (1, 256);
     fill (buffer, 3);
     juce::AudioBuffer<float> original;
     original.makeCopyOf (buffer);
-    juce::MidiBuffer midi;
-    p.processBlock (buffer, midi);
+    p.process (buffer);
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ (buffer.getSample (0, i), i < 60 ? 0.0f : original.getSample (0, i - 60));
 }
@@ -92,10 +88,10 @@ TEST (Chain, DeltaIsSilentWhileNoSlotIsLocked)
 {
     for (const bool post : { false, true })
     {
-        auto p = makeProcessor (48000.0, 480);
-        setParam (*p, ParamID::DELTA, 1.0f);
-        setParam (*p, ParamID::PRE_POST, post ? 1.0f : 0.0f);
-        setParam (*p, ParamID::TUBO, 10.0f); // the tone stage does not run while listening to the delta
+        auto p = makeEngine (48000.0, 480);
+        p->settings.delta = true;
+        p->settings.routing = post ? Routing::post : Routing::pre;
+        p->settings.tubo = 10.0f; // the tone stage does not run while listening to the delta
         const auto out = run (*p, whiteNoise (48000, 0.5f), 480);
         EXPECT_EQ (rms (out, 0, out.size()), 0.0);
     }
@@ -105,27 +101,32 @@ TEST (Chain, InputAndOutputGainsActAtOnce)
 {
     struct Case
     {
-        const char* id;
+        const char* name;
+        float EngineSettings::*gain;
         float db;
     };
-    const Case cases[] = { { "IN_GAIN", -15.0f }, { "IN_GAIN", 15.0f }, { "OUT_GAIN", -15.0f }, { "OUT_GAIN", 15.0f }, { "OUT_GAIN", 6.0f } };
+    const Case cases[] = { { "input", &EngineSettings::inputGainDb, -15.0f },
+                           { "input", &EngineSettings::inputGainDb, 15.0f },
+                           { "output", &EngineSettings::outputGainDb, -15.0f },
+                           { "output", &EngineSettings::outputGainDb, 15.0f },
+                           { "output", &EngineSettings::outputGainDb, 6.0f } };
     for (const auto& c : cases)
     {
-        auto reference = makeProcessor (48000.0, 512);
+        auto reference = makeEngine (48000.0, 512);
         const double flat = settledGainDb (*reference, 1000.0, 48000.0, 512, 0.05f);
-        auto p = makeProcessor (48000.0, 512);
-        setParam (*p, c.id, c.db);
-        EXPECT_NEAR (settledGainDb (*p, 1000.0, 48000.0, 512, 0.05f) - flat, c.db, 0.01) << c.id;
+        auto p = makeEngine (48000.0, 512);
+        p->settings.*c.gain = c.db;
+        EXPECT_NEAR (settledGainDb (*p, 1000.0, 48000.0, 512, 0.05f) - flat, c.db, 0.01) << c.name;
     }
 
     // No ramp: the first sample of the next chunk already has the new gain.
-    auto steady = makeProcessor (48000.0, 64);
-    auto changed = makeProcessor (48000.0, 64);
+    auto steady = makeEngine (48000.0, 64);
+    auto changed = makeEngine (48000.0, 64);
     const auto in = sine (440.0, 48000.0, 64 * 40);
     const std::vector<float> head (in.begin(), in.end() - 64), tail (in.end() - 64, in.end());
     run (*steady, head, 64);
     run (*changed, head, 64);
-    setParam (*changed, ParamID::OUT_GAIN, -6.0f);
+    changed->settings.outputGainDb = -6.0f;
     const auto a = run (*steady, tail, 64);
     const auto b = run (*changed, tail, 64);
     for (size_t i = 0; i < 64; ++i)
@@ -134,33 +135,33 @@ TEST (Chain, InputAndOutputGainsActAtOnce)
 
 TEST (Meters, SineLevelSilenceFloorAndClipHold)
 {
-    auto p = makeProcessor (48000.0, 480);
+    auto p = makeEngine (48000.0, 480);
     // A steady level reads its true RMS.
     run (*p, std::vector<float> (48000, 0.5f), 480);
-    EXPECT_NEAR (p->getEngine().inputMeter.levelDb.load(), -6.02f, 0.01f);
+    EXPECT_NEAR (p->engine.inputMeter.levelDb.load(), -6.02f, 0.01f);
 
     // A sine reads a little above its -3 dB RMS: the squared signal swings
     // and the 50 ms rise catches its peaks faster than the 150 ms fall lets go.
     run (*p, sine (1000.0, 48000.0, 48000, 0.999f), 480);
-    EXPECT_GT (p->getEngine().inputMeter.levelDb.load(), -3.0f);
-    EXPECT_LT (p->getEngine().inputMeter.levelDb.load(), -1.5f);
-    EXPECT_FALSE (p->getEngine().inputMeter.clipped.load());
+    EXPECT_GT (p->engine.inputMeter.levelDb.load(), -3.0f);
+    EXPECT_LT (p->engine.inputMeter.levelDb.load(), -1.5f);
+    EXPECT_FALSE (p->engine.inputMeter.clipped.load());
 
     std::vector<float> click (480, 0.0f);
     click[0] = 1.0f; // exactly full scale counts as a clip
     run (*p, click, 480);
-    EXPECT_TRUE (p->getEngine().inputMeter.clipped.load());
+    EXPECT_TRUE (p->engine.inputMeter.clipped.load());
 
     // 1.5 s of processed audio after the last clipping sample: 72000 samples.
     run (*p, std::vector<float> (72000 - 480, 0.0f), 480);
-    EXPECT_TRUE (p->getEngine().inputMeter.clipped.load());
+    EXPECT_TRUE (p->engine.inputMeter.clipped.load());
     run (*p, std::vector<float> (480, 0.0f), 480);
-    EXPECT_FALSE (p->getEngine().inputMeter.clipped.load());
+    EXPECT_FALSE (p->engine.inputMeter.clipped.load());
 
     // Long digital silence settles exactly at the floor.
     run (*p, std::vector<float> (48000 * 20, 0.0f), 480);
-    EXPECT_EQ (p->getEngine().inputMeter.levelDb.load(), -100.0f);
-    EXPECT_EQ (p->getEngine().outputMeter.levelDb.load(), -100.0f);
+    EXPECT_EQ (p->engine.inputMeter.levelDb.load(), -100.0f);
+    EXPECT_EQ (p->engine.outputMeter.levelDb.load(), -100.0f);
 }
 
 TEST (Meters, RiseAndFallTimeConstants)
@@ -202,13 +203,13 @@ TEST (Meters, RiseAndFallTimeConstants)
 
 TEST (Chain, MonoLayoutRunsEndToEnd)
 {
-    auto p = makeProcessor (48000.0, 256, 1);
-    setParam (*p, ParamID::TUBO, 4.0f);
-    setParam (*p, ParamID::EQ_MID, 5.0f);
-    setParam (*p, ParamID::PRE_POST, 1.0f);
+    auto p = makeEngine (48000.0, 256, 1);
+    p->settings.tubo = 4.0f;
+    p->settings.eqMidDb = 4.5f;
+    p->settings.routing = Routing::post;
     const auto out = run (*p, sine (1000.0, 48000.0, 48000), 256);
     const double level = rms (out, 24000, 24000);
     EXPECT_GT (level, 0.05);
     EXPECT_LT (level, 1.0);
-    EXPECT_GT (p->getEngine().outputMeter.levelDb.load(), -30.0f);
+    EXPECT_GT (p->engine.outputMeter.levelDb.load(), -30.0f);
 }

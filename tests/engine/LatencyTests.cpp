@@ -9,23 +9,16 @@ namespace
 {
 constexpr int REPORTED_LATENCY = 60;
 
-struct Setting
+std::unique_ptr<EngineRig> makeWith (const EngineSettings& settings, double rate = 48000.0, int block = 512, int channels = 2)
 {
-    const char* id;
-    float value;
-};
-
-std::unique_ptr<CorvaneProcessor> makeWith (std::initializer_list<Setting> settings, double rate = 48000.0, int block = 512, int channels = 2)
-{
-    auto p = makeProcessor (rate, block, channels);
-    for (const auto& s : settings)
-        setParam (*p, s.id, s.value);
+    auto p = makeEngine (rate, block, channels);
+    p->settings = settings;
     return p;
 }
 
-void lockSlot (CorvaneProcessor& p, size_t index, float freqHz)
+void lockSlot (EngineRig& p, size_t index, float freqHz)
 {
-    auto& slot = p.getEngine().suppressor.slots[index];
+    auto& slot = p.engine.suppressor.slots[index];
     slot.setFreq (freqHz);
     slot.setState (SlotState::Locked);
 }
@@ -46,24 +39,24 @@ TEST (Latency, EveryPathCarriesTheReportedLatency)
     struct Case
     {
         const char* name;
-        std::initializer_list<Setting> settings;
+        EngineSettings settings;
         double expected; // the section's filters delay by 59.5, whole-sample paths by 60
         double tolerance; // moved bells add their own phase
     };
     const Case cases[] = {
         { "defaults, section skipped", {}, 60.0, 0.05 },
-        { "POST, section skipped", { { ParamID::PRE_POST, 1.0f } }, 60.0, 0.05 },
-        { "one EQ step", { { ParamID::EQ_MID, 0.01f } }, 59.5, 0.05 },
-        { "EQ moved", { { ParamID::EQ_LOW, 4.0f }, { ParamID::EQ_HIGH, -3.0f } }, 59.5, 0.15 },
-        { "Tubo on", { { ParamID::TUBO, 3.0f } }, 59.5, 0.05 },
-        { "bypass", { { ParamID::BYPASS, 1.0f } }, 60.0, 0.001 },
+        { "POST, section skipped", settingsWith ([] (auto& s) { s.routing = Routing::post; }), 60.0, 0.05 },
+        { "one EQ step", settingsWith ([] (auto& s) { s.eqMidDb = 0.009f; }), 59.5, 0.05 },
+        { "EQ moved", settingsWith ([] (auto& s) { s.eqLowDb = 3.6f; s.eqHighDb = -2.7f; }), 59.5, 0.15 },
+        { "Tubo on", settingsWith ([] (auto& s) { s.tubo = 3.0f; }), 59.5, 0.05 },
+        { "bypass", settingsWith ([] (auto& s) { s.bypass = true; }), 60.0, 0.001 },
     };
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
         for (const int block : { 32, 512 })
             for (const auto& c : cases)
             {
                 auto p = makeWith (c.settings, rate, block);
-                EXPECT_EQ (p->getLatencySamples(), REPORTED_LATENCY);
+                EXPECT_EQ (p->engine.getLatencySamples(), REPORTED_LATENCY);
                 const auto in = whiteNoise (24000, 0.25f, 11);
                 const auto out = run (*p, in, block);
                 EXPECT_NEAR (delayByCrossCorrelation (in, out, 200, 4000, 16000), c.expected, c.tolerance)
@@ -73,11 +66,11 @@ TEST (Latency, EveryPathCarriesTheReportedLatency)
 
 TEST (Latency, BypassIsTheInputDelayedBitForBit)
 {
-    auto p = makeWith ({ { ParamID::TUBO, 10.0f }, { ParamID::EQ_HIGH, 7.0f }, { ParamID::PRE_POST, 1.0f } }, 44100.0, 256);
+    auto p = makeWith (settingsWith ([] (auto& s) { s.tubo = 10.0f; s.eqHighDb = 6.3f; s.routing = Routing::post; }), 44100.0, 256);
     const auto warm = whiteNoise (4096, 0.5f, 3);
     run (*p, warm, 256);
 
-    setParam (*p, ParamID::BYPASS, 1.0f);
+    p->settings.bypass = true;
     const auto in = whiteNoise (3000, 0.5f, 4);
     const auto out = run (*p, in, 100);
     // From the first bypassed sample on: what came in 60 samples before.
@@ -94,7 +87,7 @@ TEST (Latency, DeltaListeningIsDelayedLikeTheRest)
     // removed part from exactly there.
     for (const bool post : { false, true })
     {
-        auto p = makeWith ({ { ParamID::DELTA, 1.0f }, { ParamID::PRE_POST, post ? 1.0f : 0.0f } }, 48000.0, 128);
+        auto p = makeWith (settingsWith ([post] (auto& s) { s.delta = true; s.routing = post ? Routing::post : Routing::pre; }), 48000.0, 128);
         lockSlot (*p, 0, 3000.0f);
         run (*p, std::vector<float> (48000, 0.0f), 128); // the cut fades in
         std::vector<float> impulse (1024, 0.0f);
@@ -113,22 +106,24 @@ TEST (Latency, SwitchingMovesTheOutputByAtMostHalfASample)
     struct Case
     {
         const char* name;
-        Setting before, after;
+        float EngineSettings::*knob;
+        float before, after;
     };
     const Case cases[] = {
-        { "EQ leaves flat", { ParamID::EQ_LOW, 0.0f }, { ParamID::EQ_LOW, 0.01f } },
-        { "EQ back to flat", { ParamID::EQ_LOW, 0.01f }, { ParamID::EQ_LOW, 0.0f } },
-        { "Tubo across 0.01", { ParamID::TUBO, 0.0f }, { ParamID::TUBO, 0.1f } },
-        { "Tubo back to 0", { ParamID::TUBO, 0.1f }, { ParamID::TUBO, 0.0f } },
+        { "EQ leaves flat", &EngineSettings::eqLowDb, 0.0f, 0.009f },
+        { "EQ back to flat", &EngineSettings::eqLowDb, 0.009f, 0.0f },
+        { "Tubo across 0.01", &EngineSettings::tubo, 0.0f, 0.1f },
+        { "Tubo back to 0", &EngineSettings::tubo, 0.1f, 0.0f },
     };
     const double rate = 48000.0, freq = 1000.0;
     for (const auto& c : cases)
     {
-        auto p = makeWith ({ c.before }, rate, 64);
+        auto p = makeEngine (rate, 64);
+        p->settings.*c.knob = c.before;
         const auto in = sine (freq, rate, 96000, 0.25f);
         const std::vector<float> first (in.begin(), in.begin() + 48000), second (in.begin() + 48000, in.end());
         auto out = run (*p, first, 64);
-        setParam (*p, c.after.id, c.after.value);
+        p->settings.*c.knob = c.after;
         const auto later = run (*p, second, 64);
         out.insert (out.end(), later.begin(), later.end());
 
@@ -155,12 +150,12 @@ TEST (Latency, ToneCrossingTheSwitchHasNoClick)
     for (const int block : { 16, 64, 512 })
         for (const double freq : { 1000.0, 5000.0 })
         {
-            auto p = makeProcessor (48000.0, block);
+            auto p = makeEngine (48000.0, block);
             const auto in = sine (freq, 48000.0, 48000, 0.5f);
             std::vector<float> out;
             for (int part = 0; part < 6; ++part)
             {
-                setParam (*p, ParamID::EQ_MID, part % 2 == 1 ? 0.01f : 0.0f);
+                p->settings.eqMidDb = part % 2 == 1 ? 0.009f : 0.0f;
                 const std::vector<float> piece (in.begin() + part * 8000, in.begin() + (part + 1) * 8000);
                 const auto processed = run (*p, piece, block);
                 out.insert (out.end(), processed.begin(), processed.end());
@@ -176,12 +171,12 @@ TEST (Latency, SectionSwitchedOnAfterSilencePlaysNoOldAudio)
     // flat, then one EQ step while the silence goes on.
     for (const int block : { 32, 512 })
     {
-        auto p = makeWith ({ { ParamID::EQ_LOW, 5.0f }, { ParamID::TUBO, 2.0f } }, 48000.0, block);
+        auto p = makeWith (settingsWith ([] (auto& s) { s.eqLowDb = 4.5f; s.tubo = 2.0f; }), 48000.0, block);
         run (*p, whiteNoise (48000, 0.7f, 5), block);
-        setParam (*p, ParamID::EQ_LOW, 0.0f);
-        setParam (*p, ParamID::TUBO, 0.0f);
+        p->settings.eqLowDb = 0.0f;
+        p->settings.tubo = 0.0f;
         run (*p, std::vector<float> (48000, 0.0f), block);
-        setParam (*p, ParamID::EQ_LOW, 0.01f);
+        p->settings.eqLowDb = 0.009f;
         const auto out = run (*p, std::vector<float> (4800, 0.0f), block);
         double peak = 0.0;
         for (const float x : out)
@@ -195,12 +190,13 @@ TEST (Latency, HugeFiniteBurstLeavesNoTrace)
     // 0.1 s at 3e38 (finite, but overflowing after any gain), then a clean sine.
     for (const float burst : { 3.0e38f, -3.0e38f, 1.0e30f, 2.0e5f })
     {
-        auto p = makeWith ({ { ParamID::EQ_LOW, 3.0f }, { ParamID::TUBO, 5.0f }, { ParamID::PRE_POST, 1.0f } }, 48000.0, 480);
-        auto reference = makeWith ({ { ParamID::EQ_LOW, 3.0f }, { ParamID::TUBO, 5.0f }, { ParamID::PRE_POST, 1.0f } }, 48000.0, 480);
+        const auto settings = settingsWith ([] (auto& s) { s.eqLowDb = 2.7f; s.tubo = 5.0f; s.routing = Routing::post; });
+        auto p = makeWith (settings, 48000.0, 480);
+        auto reference = makeWith (settings, 48000.0, 480);
         run (*p, std::vector<float> (4800, burst), 480);
         const auto tone = sine (3200.0, 48000.0, 48000 * 5, 0.3f);
-        p->getEngine().learner.learnRequested = true;
-        reference->getEngine().learner.learnRequested = true;
+        p->engine.learner.learnRequested = true;
+        reference->engine.learner.learnRequested = true;
         const auto out = runPaced (*p, tone, 480);
         const auto expected = runPaced (*reference, tone, 480);
 
@@ -209,15 +205,15 @@ TEST (Latency, HugeFiniteBurstLeavesNoTrace)
         // The first chunk after the burst already sounds like a fresh instance.
         for (size_t i = 0; i < out.size(); ++i)
             ASSERT_NEAR (out[i], expected[i], 1e-6f) << burst << " at " << i;
-        EXPECT_EQ (p->getEngine().suppressor.slots[0].getState(), SlotState::Locked) << burst;
-        EXPECT_NEAR (p->getEngine().suppressor.slots[0].getFreq(), 3200.0f, 3.0f) << burst;
+        EXPECT_EQ (p->engine.suppressor.slots[0].getState(), SlotState::Locked) << burst;
+        EXPECT_NEAR (p->engine.suppressor.slots[0].getFreq(), 3200.0f, 3.0f) << burst;
     }
 }
 
 TEST (Latency, OrdinaryLoudInputIsProcessedNotSilenced)
 {
     // +40 dBFS is absurdly hot for a guitar but still a signal.
-    auto p = makeProcessor (48000.0, 512);
+    auto p = makeEngine (48000.0, 512);
     const auto out = run (*p, sine (1000.0, 48000.0, 48000, 100.0f), 512);
     EXPECT_NEAR (rms (out, 24000, 24000), 100.0 / std::sqrt (2.0), 1.0);
 }

@@ -14,13 +14,13 @@ TEST (Robustness, NonFiniteInputDoesNotPoisonLaterChunks)
         // Tube, EQ, POST and a locked slot: every memory the chain has is in use.
         const auto configured = []
         {
-            auto processor = makeProcessor (48000.0, 256);
-            setParam (*processor, ParamID::TUBO, 6.0f);
-            setParam (*processor, ParamID::EQ_HIGH, 4.0f);
-            setParam (*processor, ParamID::PRE_POST, 1.0f);
-            processor->getEngine().suppressor.slots[0].setState (SlotState::Locked);
-            processor->getEngine().suppressor.slots[0].setFreq (3000.0f);
-            return processor;
+            auto rig = makeEngine (48000.0, 256);
+            rig->settings.tubo = 6.0f;
+            rig->settings.eqHighDb = 3.6f;
+            rig->settings.routing = Routing::post;
+            rig->engine.suppressor.slots[0].setState (SlotState::Locked);
+            rig->engine.suppressor.slots[0].setFreq (3000.0f);
+            return rig;
         };
         auto p = configured();
         auto reference = configured();
@@ -35,7 +35,7 @@ TEST (Robustness, NonFiniteInputDoesNotPoisonLaterChunks)
         const auto out = run (*p, tone, 256);
         for (const float y : out)
             ASSERT_TRUE (std::isfinite (y));
-        EXPECT_GT (p->getEngine().inputMeter.levelDb.load(), -20.0f) << "the meter recovers too";
+        EXPECT_GT (p->engine.inputMeter.levelDb.load(), -20.0f) << "the meter recovers too";
 
         // Once the filters have forgotten the cleared chunk, the sound is the same.
         run (*reference, std::vector<float> (256, 0.0f), 256);
@@ -47,27 +47,26 @@ TEST (Robustness, NonFiniteInputDoesNotPoisonLaterChunks)
 
 TEST (Robustness, LearningStillWorksAfterNonFiniteInput)
 {
-    auto p = makeProcessor (48000.0, 512);
+    auto p = makeEngine (48000.0, 512);
     auto bad = std::vector<float> (2048, std::numeric_limits<float>::quiet_NaN());
     run (*p, bad, 512);
-    for (int wait = 0; wait < 200 && p->getEngine().learner.analysisRing.available() > 0; ++wait)
+    for (int wait = 0; wait < 200 && p->engine.learner.analysisRing.available() > 0; ++wait)
         juce::Thread::sleep (5);
 
-    p->getEngine().learner.learnRequested = true;
+    p->engine.learner.learnRequested = true;
     const auto tone = sine (4000.0, 48000.0, (size_t) (48000 * 1.5), 0.3f);
     juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
     for (size_t start = 0; start + 512 <= tone.size(); start += 512)
     {
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < 512; ++i)
                 buffer.setSample (ch, i, tone[start + (size_t) i]);
-        p->processBlock (buffer, midi);
-        for (int wait = 0; wait < 2000 && p->getEngine().learner.analysisRing.available() >= 512; ++wait)
+        p->process (buffer);
+        for (int wait = 0; wait < 2000 && p->engine.learner.analysisRing.available() >= 512; ++wait)
             juce::Thread::sleep (1);
     }
-    EXPECT_EQ (p->getEngine().suppressor.slots[0].getState(), SlotState::Locked);
-    EXPECT_NEAR (p->getEngine().suppressor.slots[0].getFreq(), 4000.0f, 5.0f);
+    EXPECT_EQ (p->engine.suppressor.slots[0].getState(), SlotState::Locked);
+    EXPECT_NEAR (p->engine.suppressor.slots[0].getFreq(), 4000.0f, 5.0f);
 }
 
 TEST (Robustness, ExtremeFiniteInputStaysFiniteAndBounded)
@@ -84,15 +83,14 @@ TEST (Robustness, ExtremeFiniteInputStaysFiniteAndBounded)
     impulse[100] = 1.0f;
     signals.push_back ({ "impulse", impulse });
 
-    for (const float eq : { -10.0f, 10.0f })
+    for (const float eqDb : { -9.0f, 9.0f })
         for (const auto& [what, signal] : signals)
         {
-            auto p = makeProcessor (rate, 512);
-            setParam (*p, ParamID::TUBO, 10.0f);
-            setParam (*p, ParamID::IN_GAIN, 15.0f);
-            setParam (*p, ParamID::OUT_GAIN, 15.0f);
-            for (const auto* id : { ParamID::EQ_LOW, ParamID::EQ_MID, ParamID::EQ_HIGH })
-                setParam (*p, id, eq);
+            auto p = makeEngine (rate, 512);
+            p->settings.tubo = 10.0f;
+            p->settings.inputGainDb = 15.0f;
+            p->settings.outputGainDb = 15.0f;
+            p->settings.eqLowDb = p->settings.eqMidDb = p->settings.eqHighDb = eqDb;
             const auto out = run (*p, signal, 512);
             for (const float y : out)
             {

@@ -4,45 +4,51 @@
 
 using namespace ozo::test;
 
-namespace
-{
-struct Setting
-{
-    const char* id;
-    float value;
-};
-} // namespace
-
 TEST (SampleRates, EveryRateAndSettingGivesFiniteOutput)
 {
     const double rates[] = { 8000.0, 11025.0, 12000.0, 16000.0, 22050.0, 24000.0, 32000.0, 44100.0,
                              48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 };
     // The knobs at one end or the other; delta listening and POST with locked slots.
-    const std::vector<std::vector<Setting>> ends = {
+    const std::vector<EngineSettings> ends = {
         {},
-        { { ParamID::IN_GAIN, 15.0f }, { ParamID::OUT_GAIN, 15.0f }, { ParamID::EQ_LOW, 10.0f }, { ParamID::EQ_MID, 10.0f },
-          { ParamID::EQ_HIGH, 10.0f }, { ParamID::TUBO, 10.0f }, { ParamID::DEPTH, -10.0f }, { ParamID::PRE_POST, 1.0f } },
-        { { ParamID::IN_GAIN, -15.0f }, { ParamID::OUT_GAIN, -15.0f }, { ParamID::EQ_LOW, -10.0f }, { ParamID::EQ_MID, -10.0f },
-          { ParamID::EQ_HIGH, -10.0f }, { ParamID::TUBO, 0.1f }, { ParamID::DEPTH, -5.0f } },
-        { { ParamID::DELTA, 1.0f }, { ParamID::PRE_POST, 1.0f }, { ParamID::EQ_HIGH, 10.0f } },
+        settingsWith ([] (auto& s)
+        {
+            s.inputGainDb = s.outputGainDb = 15.0f;
+            s.eqLowDb = s.eqMidDb = s.eqHighDb = 9.0f;
+            s.tubo = 10.0f;
+            s.depthDb = -30.0f;
+            s.routing = Routing::post;
+        }),
+        settingsWith ([] (auto& s)
+        {
+            s.inputGainDb = s.outputGainDb = -15.0f;
+            s.eqLowDb = s.eqMidDb = s.eqHighDb = -9.0f;
+            s.tubo = 0.1f;
+            s.depthDb = -15.0f;
+        }),
+        settingsWith ([] (auto& s)
+        {
+            s.delta = true;
+            s.routing = Routing::post;
+            s.eqHighDb = 9.0f;
+        }),
     };
     for (const double rate : rates)
         for (int hpf = 0; hpf < 3; ++hpf)
             for (int lpf = 0; lpf < 3; ++lpf)
                 for (const auto& settings : ends)
                 {
-                    auto p = makeProcessor (rate, 512);
-                    p->getEngine().learner.stop();
-                    setParam (*p, ParamID::HPF_STATE, (float) hpf);
-                    setParam (*p, ParamID::LPF_STATE, (float) lpf);
-                    for (const auto& s : settings)
-                        setParam (*p, s.id, s.value);
+                    auto p = makeEngine (rate, 512);
+                    p->engine.learner.stop();
+                    p->settings = settings;
+                    p->settings.highPass = (HighPass) hpf;
+                    p->settings.lowPass = (LowPass) lpf;
                     // Slots at ordinary places and above this rate's Nyquist frequency.
                     const float slotHz[4] = { 1600.0f, 3000.0f, 11000.0f, 20000.0f };
                     for (size_t i = 0; i < 4; ++i)
                     {
-                        p->getEngine().suppressor.slots[i].setState (SlotState::Locked);
-                        p->getEngine().suppressor.slots[i].setFreq (slotHz[i]);
+                        p->engine.suppressor.slots[i].setState (SlotState::Locked);
+                        p->engine.suppressor.slots[i].setFreq (slotHz[i]);
                     }
                     auto in = whiteNoise (8192, 0.5f, 5);
                     const auto tone = sine (0.3 * rate, rate, in.size(), 0.5f);
@@ -67,21 +73,21 @@ TEST (SampleRates, FiltersAboveTheSpectrumAreLeftOut)
     // At 16 kHz neither low-pass has anything above it to cut: both positions
     // sound as Off, sample for sample; at 22.05 kHz the 10 kHz one still cuts.
     const auto in = whiteNoise (16000, 0.5f, 9);
-    const auto render = [&in] (double rate, float lpf)
+    const auto render = [&in] (double rate, LowPass lpf)
     {
-        auto p = makeProcessor (rate, 256);
-        setParam (*p, ParamID::LPF_STATE, lpf);
+        auto p = makeEngine (rate, 256);
+        p->settings.lowPass = lpf;
         return run (*p, in, 256);
     };
-    const auto off = render (16000.0, 2.0f);
-    EXPECT_EQ (render (16000.0, 0.0f), off);
-    EXPECT_EQ (render (16000.0, 1.0f), off);
+    const auto off = render (16000.0, LowPass::off);
+    EXPECT_EQ (render (16000.0, LowPass::khz8), off);
+    EXPECT_EQ (render (16000.0, LowPass::khz10), off);
 
-    auto p = makeProcessor (22050.0, 512);
-    setParam (*p, ParamID::LPF_STATE, 1.0f);
+    auto p = makeEngine (22050.0, 512);
+    p->settings.lowPass = LowPass::khz10;
     EXPECT_LT (settledGainDb (*p, 10500.0, 22050.0), -3.0);
 
     // The fixed 3121 Hz bell at 6 kHz: left out rather than blown up.
-    auto low = makeProcessor (6000.0, 256);
+    auto low = makeEngine (6000.0, 256);
     EXPECT_NEAR (settledGainDb (*low, 1000.0, 6000.0, 256), 0.0, 0.3);
 }

@@ -14,22 +14,22 @@ void track (ResonanceSlots& slots, std::initializer_list<float> published)
     SlotTracking::trackCandidates (slots, c);
 }
 
-// A prepared processor whose analyzer is stopped, so tests publish candidates by hand.
-std::unique_ptr<CorvaneProcessor> quietProcessor (double rate, int block)
+// A prepared engine whose analyzer is stopped, so tests publish candidates by hand.
+std::unique_ptr<EngineRig> quietEngine (double rate, int block)
 {
-    auto p = makeProcessor (rate, block);
-    p->getEngine().learner.stop();
+    auto p = makeEngine (rate, block);
+    p->engine.learner.stop();
     return p;
 }
 
 // One analysed frame's candidates, as the analyzer publishes them.
-void publish (CorvaneProcessor& p, std::initializer_list<float> freqs)
+void publish (EngineRig& p, std::initializer_list<float> freqs)
 {
     float c[4] = { -1.0f, -1.0f, -1.0f, -1.0f };
     int i = 0;
     for (const float f : freqs)
         c[i++] = f;
-    p.getEngine().learner.publishCandidates (c);
+    p.engine.learner.publishCandidates (c);
 }
 } // namespace
 
@@ -119,32 +119,32 @@ TEST (Slots, TableOfLearningCases)
 TEST (LearningWindow, SpansThreeSecondsOfStepsAndDropsPendingCandidates)
 {
     // 48 kHz: 144000 samples, 281.25 steps of 512; one step per chunk here.
-    auto p = quietProcessor (48000.0, 512);
+    auto p = quietEngine (48000.0, 512);
     const std::vector<float> chunk (512, 0.0f);
-    p->getEngine().learner.learnRequested = true;
+    p->engine.learner.learnRequested = true;
     for (int i = 0; i < 4; ++i)
     {
         publish (*p, { 3000.0f });
         run (*p, chunk, 512);
-        EXPECT_TRUE (p->getEngine().learner.learningActive.load());
-        EXPECT_EQ (p->getEngine().suppressor.slots[0].getState(), i < 3 ? SlotState::Candidate : SlotState::Locked) << i;
+        EXPECT_TRUE (p->engine.learner.learningActive.load());
+        EXPECT_EQ (p->engine.suppressor.slots[0].getState(), i < 3 ? SlotState::Candidate : SlotState::Locked) << i;
     }
 
     for (int i = 4; i < 280; ++i)
         run (*p, chunk, 512);
     publish (*p, { 7000.0f });
     run (*p, chunk, 512); // step 280: still learning
-    EXPECT_TRUE (p->getEngine().learner.learningActive.load());
-    EXPECT_EQ (p->getEngine().suppressor.slots[1].getState(), SlotState::Candidate);
+    EXPECT_TRUE (p->engine.learner.learningActive.load());
+    EXPECT_EQ (p->engine.suppressor.slots[1].getState(), SlotState::Candidate);
     run (*p, chunk, 512); // step 281: the window closes and the pending candidate goes
-    EXPECT_FALSE (p->getEngine().learner.learningActive.load());
-    EXPECT_EQ (p->getEngine().suppressor.slots[1].getState(), SlotState::Free);
-    EXPECT_EQ (p->getEngine().suppressor.slots[0].getState(), SlotState::Locked);
+    EXPECT_FALSE (p->engine.learner.learningActive.load());
+    EXPECT_EQ (p->engine.suppressor.slots[1].getState(), SlotState::Free);
+    EXPECT_EQ (p->engine.suppressor.slots[0].getState(), SlotState::Locked);
 
     // After the window, published candidates change nothing.
     publish (*p, { 9000.0f });
     run (*p, chunk, 512);
-    EXPECT_EQ (p->getEngine().suppressor.slots[2].getState(), SlotState::Free);
+    EXPECT_EQ (p->engine.suppressor.slots[2].getState(), SlotState::Free);
 }
 
 TEST (LearningWindow, EachFrameIsCountedOnceWhateverTheBlockSize)
@@ -153,48 +153,49 @@ TEST (LearningWindow, EachFrameIsCountedOnceWhateverTheBlockSize)
     // same audio at every block size.
     for (const int block : { 32, 100, 512, 2048 })
     {
-        auto p = quietProcessor (48000.0, block);
-        p->getEngine().learner.learnRequested = true;
+        auto p = quietEngine (48000.0, block);
+        p->engine.learner.learnRequested = true;
         publish (*p, { 3000.0f });
         run (*p, std::vector<float> (4096, 0.0f), block);
-        EXPECT_EQ (p->getEngine().suppressor.slots[0].getState(), SlotState::Candidate) << block;
-        EXPECT_EQ (p->getEngine().suppressor.slots[0].hitCount, 1) << block;
+        EXPECT_EQ (p->engine.suppressor.slots[0].getState(), SlotState::Candidate) << block;
+        EXPECT_EQ (p->engine.suppressor.slots[0].hitCount, 1) << block;
 
         run (*p, std::vector<float> (143872 - 4096, 0.0f), block); // 281 steps in all
-        EXPECT_TRUE (p->getEngine().learner.learningActive.load()) << block;
+        EXPECT_TRUE (p->engine.learner.learningActive.load()) << block;
         run (*p, std::vector<float> (512, 0.0f), block);
-        EXPECT_FALSE (p->getEngine().learner.learningActive.load()) << block;
+        EXPECT_FALSE (p->engine.learner.learningActive.load()) << block;
     }
 }
 
 TEST (LearningWindow, AllLockedFlagAndARestartedLearn)
 {
-    auto p = quietProcessor (48000.0, 512);
+    auto p = quietEngine (48000.0, 512);
     const std::vector<float> chunk (512, 0.0f);
-    p->getEngine().learner.learnRequested = true;
+    p->engine.learner.learnRequested = true;
     for (int i = 0; i < 3; ++i)
     {
         publish (*p, { 2000.0f, 4000.0f, 6000.0f, 8000.0f });
         run (*p, chunk, 512);
-        EXPECT_FALSE (p->getEngine().suppressor.allSlotsLocked.load());
+        EXPECT_FALSE (p->engine.suppressor.allSlotsLocked.load());
     }
     publish (*p, { 2000.0f, 4000.0f, 6000.0f, 8000.0f });
     run (*p, chunk, 512);
-    EXPECT_TRUE (p->getEngine().suppressor.allSlotsLocked.load());
+    EXPECT_TRUE (p->engine.suppressor.allSlotsLocked.load());
 
     // A new Learn clears every slot at once, no fade.
     for (int i = 0; i < 50; ++i)
         run (*p, chunk, 512);
-    p->getEngine().learner.learnRequested = true;
+    p->engine.learner.learnRequested = true;
     publish (*p, {});
     run (*p, chunk, 512);
-    EXPECT_FALSE (p->getEngine().suppressor.allSlotsLocked.load());
-    for (const auto& slot : p->getEngine().suppressor.slots)
+    EXPECT_FALSE (p->engine.suppressor.allSlotsLocked.load());
+    for (const auto& slot : p->engine.suppressor.slots)
     {
         EXPECT_EQ (slot.getState(), SlotState::Free);
         EXPECT_NEAR (slot.getGain(), 1.0f, 1e-6f);
     }
-    EXPECT_EQ (p->getEngine().learner.learnCountdownSamples, 144000 - 512);
+    // and opens a whole new window.
+    EXPECT_EQ (512 + audioUntilLearningEnds (*p), learningWindowSamples (48000.0));
 }
 
 TEST (LearningWindow, CutFadesInTheSameAtEveryBlockSize)
@@ -205,20 +206,19 @@ TEST (LearningWindow, CutFadesInTheSameAtEveryBlockSize)
     float reference = 0.0f;
     for (const int block : { 512, 32, 100, 8192 })
     {
-        auto p = quietProcessor (48000.0, block);
-        setParam (*p, ParamID::DEPTH, -10.0f);
-        p->getEngine().suppressor.slots[0].setState (SlotState::Locked);
-        p->getEngine().suppressor.slots[0].setFreq (3000.0f);
+        auto p = quietEngine (48000.0, block);
+        p->settings.depthDb = -30.0f;
+        p->engine.suppressor.slots[0].setState (SlotState::Locked);
+        p->engine.suppressor.slots[0].setFreq (3000.0f);
         run (*p, std::vector<float> (24576, 0.0f), block); // 48 steps
-        const float gain = p->getEngine().suppressor.slots[0].getGain();
+        const float gain = p->engine.suppressor.slots[0].getGain();
         if (block == 512)
             reference = gain;
         EXPECT_EQ (gain, reference) << block;
 
         juce::AudioBuffer<float> empty (2, 0);
-        juce::MidiBuffer midi;
-        p->processBlock (empty, midi);
-        EXPECT_EQ (p->getEngine().suppressor.slots[0].getGain(), gain) << block;
+        p->process (empty);
+        EXPECT_EQ (p->engine.suppressor.slots[0].getGain(), gain) << block;
     }
     float expected = 1.0f;
     for (int i = 0; i < 48; ++i)
@@ -230,23 +230,23 @@ TEST (LearningWindow, LearnLockHoldsWhateverTheOrderOfClicks)
 {
     // Learn clicked while bypassed, Learn Lock switched on before bypass ends:
     // the waiting request is dropped and the locked slots stay.
-    auto p = quietProcessor (48000.0, 256);
-    p->getEngine().suppressor.slots[0].setState (SlotState::Locked);
-    p->getEngine().suppressor.slots[0].setFreq (3000.0f);
+    auto p = quietEngine (48000.0, 256);
+    p->engine.suppressor.slots[0].setState (SlotState::Locked);
+    p->engine.suppressor.slots[0].setFreq (3000.0f);
     const std::vector<float> chunk (256, 0.0f);
-    setParam (*p, ParamID::BYPASS, 1.0f);
-    p->getEngine().learner.learnRequested = true;
+    p->settings.bypass = true;
+    p->engine.learner.learnRequested = true;
     run (*p, chunk, 256);
-    setParam (*p, ParamID::LEARN_LOCKED, 1.0f);
-    setParam (*p, ParamID::BYPASS, 0.0f);
+    p->settings.learnLocked = true;
+    p->settings.bypass = false;
     run (*p, chunk, 256);
-    EXPECT_FALSE (p->getEngine().learner.learningActive.load());
-    EXPECT_FALSE (p->getEngine().learner.learnRequested.load()) << "dropped, not kept for later";
-    EXPECT_EQ (p->getEngine().suppressor.slots[0].getState(), SlotState::Locked);
+    EXPECT_FALSE (p->engine.learner.learningActive.load());
+    EXPECT_FALSE (p->engine.learner.learnRequested.load()) << "dropped, not kept for later";
+    EXPECT_EQ (p->engine.suppressor.slots[0].getState(), SlotState::Locked);
 
     // Unlocked again, a new click learns.
-    setParam (*p, ParamID::LEARN_LOCKED, 0.0f);
-    p->getEngine().learner.learnRequested = true;
+    p->settings.learnLocked = false;
+    p->engine.learner.learnRequested = true;
     run (*p, chunk, 256);
-    EXPECT_TRUE (p->getEngine().learner.learningActive.load());
+    EXPECT_TRUE (p->engine.learner.learningActive.load());
 }

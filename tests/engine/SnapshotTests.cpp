@@ -49,16 +49,15 @@ TEST (Snapshot, SavedSlotsAreAlwaysOneState)
 {
     // States whose four slots share one frequency and one lock, loaded over
     // and over while audio runs; every save must show one of them whole.
-    auto p = makeProcessor (48000.0, 64);
+    auto p = makeEngine (48000.0, 64);
     std::atomic<bool> done { false };
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (2, 64);
-        juce::MidiBuffer midi;
         while (! done.load())
         {
             buffer.clear();
-            p->processBlock (buffer, midi);
+            p->process (buffer);
         }
     });
     std::thread loader ([&]
@@ -68,14 +67,14 @@ TEST (Snapshot, SavedSlotsAreAlwaysOneState)
             SlotRecords records;
             for (auto& slot : records.slot)
                 slot = { n % 2, 2000.0f + (float) n, 1.0f };
-            p->restoreSlots (records);
+            p->engine.suppressor.restoreSlots (records);
         }
     });
 
     int mixed = 0;
     for (int i = 0; i < 2000; ++i)
     {
-        const auto saved = p->slotsToSave();
+        const auto saved = p->engine.suppressor.slotsToSave();
         for (const auto& slot : saved.slot)
         {
             const int n = (int) (saved.slot[0].freq - 2000.0f);

@@ -1,4 +1,4 @@
-// The resonance suppressor end to end through processBlock: Learn on noise
+// The resonance suppressor end to end through the engine: Learn on noise
 // with two steady tones, lock them, cut them by the depth, clear them again.
 #include "EngineFixture.h"
 
@@ -16,9 +16,9 @@ std::vector<float> noiseWithTones (double rate, size_t length, juce::int64 rando
     return x;
 }
 
-const ResonanceSlot* lockedNear (const CorvaneProcessor& p, float hz, float toleranceHz)
+const ResonanceSlot* lockedNear (const EngineRig& p, float hz, float toleranceHz)
 {
-    for (const auto& slot : p.getEngine().suppressor.slots)
+    for (const auto& slot : p.engine.suppressor.slots)
         if (slot.getState() == SlotState::Locked && std::abs (slot.getFreq() - hz) < toleranceHz)
             return &slot;
     return nullptr;
@@ -29,22 +29,22 @@ TEST (SuppressorEndToEnd, LearnLocksTwoTonesInNoiseAndCutsThemByTheDepth)
 {
     const double rate = 48000.0;
     const int block = 512;
-    auto p = makeProcessor (rate, block);
-    setParam (*p, ParamID::DEPTH, -10.0f);
+    auto p = makeEngine (rate, block);
+    p->settings.depthDb = -30.0f;
 
     runPaced (*p, noiseWithTones (rate, (size_t) rate / 2, 1), block);
-    p->getEngine().learner.learnRequested = true;
+    p->engine.learner.learnRequested = true;
     runPaced (*p, noiseWithTones (rate, (size_t) (rate * 3.2), 2), block);
 
-    EXPECT_FALSE (p->getEngine().learner.learningActive.load());
+    EXPECT_FALSE (p->engine.learner.learningActive.load());
     const auto* low = lockedNear (*p, 3200.0f, 3.0f);
     const auto* high = lockedNear (*p, 7500.0f, 3.0f);
     ASSERT_NE (low, nullptr);
     ASSERT_NE (high, nullptr);
 
-    // Let the cuts fade in, then compare with a processor that learned nothing.
-    auto reference = makeProcessor (rate, block);
-    setParam (*reference, ParamID::DEPTH, -10.0f);
+    // Let the cuts fade in, then compare with an engine that learned nothing.
+    auto reference = makeEngine (rate, block);
+    reference->settings.depthDb = -30.0f;
     const auto settle = noiseWithTones (rate, (size_t) rate * 2, 3);
     runPaced (*p, settle, block);
     runPaced (*reference, settle, block);
@@ -77,9 +77,9 @@ TEST (SuppressorEndToEnd, LearnLocksTwoTonesInNoiseAndCutsThemByTheDepth)
     }
 
     // A second Learn drops the cuts at once.
-    p->getEngine().learner.learnRequested = true;
+    p->engine.learner.learnRequested = true;
     runPaced (*p, std::vector<float> ((size_t) block, 0.0f), block);
-    for (const auto& slot : p->getEngine().suppressor.slots)
+    for (const auto& slot : p->engine.suppressor.slots)
     {
         EXPECT_NE (slot.getState(), SlotState::Locked);
         EXPECT_NEAR (slot.getGain(), 1.0f, 1e-6f);
@@ -89,11 +89,10 @@ TEST (SuppressorEndToEnd, LearnLocksTwoTonesInNoiseAndCutsThemByTheDepth)
 TEST (SuppressorEndToEnd, SecondChannelIsNeverLearned)
 {
     const double rate = 48000.0;
-    auto p = makeProcessor (rate, 512);
-    p->getEngine().learner.learnRequested = true;
+    auto p = makeEngine (rate, 512);
+    p->engine.learner.learnRequested = true;
     const auto tone = sine (4000.0, rate, (size_t) (rate * 3.2), 0.3f);
     juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
     for (size_t start = 0; start + 512 <= tone.size(); start += 512)
     {
         for (int i = 0; i < 512; ++i)
@@ -101,10 +100,10 @@ TEST (SuppressorEndToEnd, SecondChannelIsNeverLearned)
             buffer.setSample (0, i, 0.0f);
             buffer.setSample (1, i, tone[start + (size_t) i]);
         }
-        p->processBlock (buffer, midi);
-        for (int wait = 0; wait < 2000 && p->getEngine().learner.analysisRing.available() >= 512; ++wait)
+        p->process (buffer);
+        for (int wait = 0; wait < 2000 && p->engine.learner.analysisRing.available() >= 512; ++wait)
             juce::Thread::sleep (1);
     }
-    for (const auto& slot : p->getEngine().suppressor.slots)
+    for (const auto& slot : p->engine.suppressor.slots)
         EXPECT_EQ (slot.getState(), SlotState::Free);
 }

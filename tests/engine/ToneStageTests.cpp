@@ -11,18 +11,21 @@ namespace
 {
 const double rates[] = { 44100.0, 48000.0, 96000.0 };
 
-struct Setting
+double gainWith (double rate, const EngineSettings& settings, double freq)
 {
-    const char* id;
-    float value;
-};
-
-double gainWith (double rate, std::initializer_list<Setting> settings, double freq)
-{
-    auto p = makeProcessor (rate, 512);
-    for (const auto& s : settings)
-        setParam (*p, s.id, s.value);
+    auto p = makeEngine (rate, 512);
+    p->settings = settings;
     return settledGainDb (*p, freq, rate);
+}
+
+EngineSettings withHighPass (HighPass position)
+{
+    return settingsWith ([position] (auto& s) { s.highPass = position; });
+}
+
+EngineSettings withLowPass (LowPass position)
+{
+    return settingsWith ([position] (auto& s) { s.lowPass = position; });
 }
 
 // A lone bell measured the same way, for the bands' mutual influence.
@@ -72,18 +75,20 @@ TEST (ToneStage, HighPassPositions)
 {
     struct Case
     {
-        float index;
+        HighPass position;
         double cornerHz;
         double octaveDownHz;  // two octaves below the corner
         double expectedTwoOctavesDb;
     };
     // 120 Hz first order falls 6 dB per octave; 80 and 50 Hz second order 12 dB.
-    const Case cases[] = { { 0.0f, 120.0, 30.0, -12.30 }, { 1.0f, 80.0, 20.0, -24.10 }, { 2.0f, 50.0, 12.5, -24.10 } };
+    const Case cases[] = { { HighPass::hz120, 120.0, 30.0, -12.30 },
+                           { HighPass::hz80, 80.0, 20.0, -24.10 },
+                           { HighPass::hz50, 50.0, 12.5, -24.10 } };
     for (const double rate : rates)
         for (const auto& c : cases)
         {
-            EXPECT_NEAR (gainWith (rate, { { "HPF_STATE", c.index } }, c.cornerHz), -3.01, 0.1) << c.cornerHz << " at " << rate;
-            EXPECT_NEAR (gainWith (rate, { { "HPF_STATE", c.index } }, c.octaveDownHz), c.expectedTwoOctavesDb, 0.2);
+            EXPECT_NEAR (gainWith (rate, withHighPass (c.position), c.cornerHz), -3.01, 0.1) << c.cornerHz << " at " << rate;
+            EXPECT_NEAR (gainWith (rate, withHighPass (c.position), c.octaveDownHz), c.expectedTwoOctavesDb, 0.2);
         }
 }
 
@@ -91,14 +96,14 @@ TEST (ToneStage, LowPassPositions)
 {
     for (const double rate : rates)
     {
-        for (const auto& [index, corner] : { std::pair { 0.0f, 8000.0 }, std::pair { 1.0f, 10000.0 } })
+        for (const auto& [position, corner] : { std::pair { LowPass::khz8, 8000.0 }, std::pair { LowPass::khz10, 10000.0 } })
         {
             const double off = gainWith (rate, {}, corner);
-            EXPECT_NEAR (gainWith (rate, { { "LPF_STATE", index } }, corner) - off, -3.01, 0.1) << corner << " at " << rate;
-            EXPECT_NEAR (gainWith (rate, { { "LPF_STATE", index } }, corner / 2) - gainWith (rate, {}, corner / 2), -0.26, 0.25);
+            EXPECT_NEAR (gainWith (rate, withLowPass (position), corner) - off, -3.01, 0.1) << corner << " at " << rate;
+            EXPECT_NEAR (gainWith (rate, withLowPass (position), corner / 2) - gainWith (rate, {}, corner / 2), -0.26, 0.25);
         }
         // "Off" leaves the top end alone.
-        EXPECT_NEAR (gainWith (rate, { { "LPF_STATE", 2.0f } }, 15000.0), gainWith (rate, {}, 15000.0), 1e-6);
+        EXPECT_NEAR (gainWith (rate, withLowPass (LowPass::off), 15000.0), gainWith (rate, {}, 15000.0), 1e-6);
     }
 }
 
@@ -108,46 +113,51 @@ TEST (ToneStage, EqBandsAtTheirCentres)
     const double osRate = rate * 4.0;
     struct Case
     {
-        const char* id;
-        float raw;
+        const char* name;
+        float EngineSettings::*band;
+        float db;
         double centreHz;
     };
-    const Case cases[] = { { "EQ_LOW", 10.0f, 140.0 }, { "EQ_LOW", -10.0f, 140.0 }, { "EQ_MID", 10.0f, 525.0 },
-                           { "EQ_MID", -10.0f, 525.0 }, { "EQ_HIGH", -10.0f, 6000.0 } };
+    const Case cases[] = { { "low", &EngineSettings::eqLowDb, 9.0f, 140.0 },
+                           { "low", &EngineSettings::eqLowDb, -9.0f, 140.0 },
+                           { "mid", &EngineSettings::eqMidDb, 9.0f, 525.0 },
+                           { "mid", &EngineSettings::eqMidDb, -9.0f, 525.0 },
+                           { "high", &EngineSettings::eqHighDb, -9.0f, 6000.0 } };
     for (const auto& c : cases)
     {
         const double flat = gainWith (rate, {}, c.centreHz);
-        EXPECT_NEAR (gainWith (rate, { { c.id, c.raw } }, c.centreHz) - flat, 0.9 * c.raw, 0.05) << c.id << " " << c.raw;
+        const auto moved = settingsWith ([&c] (auto& s) { s.*c.band = c.db; });
+        EXPECT_NEAR (gainWith (rate, moved, c.centreHz) - flat, c.db, 0.05) << c.name << " " << c.db;
     }
 
     // A boosted high band brings the 3 kHz dip (half its gain, Q 2) along;
     // a cut does not.
     const double flat3k = gainWith (rate, {}, 3000.0);
     const double highAlone3k = isolatedBellDb (37699.113f, 0.5f, 9.0f, osRate, 3000.0);
-    EXPECT_NEAR (gainWith (rate, { { "EQ_HIGH", 10.0f } }, 3000.0) - flat3k - highAlone3k, -4.5, 0.05);
+    EXPECT_NEAR (gainWith (rate, settingsWith ([] (auto& s) { s.eqHighDb = 9.0f; }), 3000.0) - flat3k - highAlone3k, -4.5, 0.05);
 
     const double dipAt6k = isolatedBellDb (18849.557f, 0.25f, -4.5f, osRate, 6000.0);
     const double flat6k = gainWith (rate, {}, 6000.0);
-    EXPECT_NEAR (gainWith (rate, { { "EQ_HIGH", 10.0f } }, 6000.0) - flat6k, 9.0 + dipAt6k, 0.05);
+    EXPECT_NEAR (gainWith (rate, settingsWith ([] (auto& s) { s.eqHighDb = 9.0f; }), 6000.0) - flat6k, 9.0 + dipAt6k, 0.05);
 
     const double cutAlone3k = isolatedBellDb (37699.113f, 0.5f, -9.0f, osRate, 3000.0);
-    EXPECT_NEAR (gainWith (rate, { { "EQ_HIGH", -10.0f } }, 3000.0) - flat3k, cutAlone3k, 0.05);
+    EXPECT_NEAR (gainWith (rate, settingsWith ([] (auto& s) { s.eqHighDb = -9.0f; }), 3000.0) - flat3k, cutAlone3k, 0.05);
 }
 
 TEST (ToneStage, SmallEqMovesKeepTheirCoefficients)
 {
-    auto p = makeProcessor (48000.0, 512);
-    setParam (*p, ParamID::EQ_MID, 5.0f);
+    auto p = makeEngine (48000.0, 512);
+    p->settings.eqMidDb = 4.5f;
     run (*p, sine (500.0, 48000.0, 512), 512);
-    const float g = p->getEngine().toneStage.eqMidBand[0].g;
-    const float a = p->getEngine().toneStage.eqMidBand[0].A;
-    EXPECT_NEAR (p->getEngine().toneStage.lastEqDb[1], 4.5f, 1e-5f);
+    const float g = p->engine.toneStage.eqMidBand[0].g;
+    const float a = p->engine.toneStage.eqMidBand[0].A;
+    EXPECT_NEAR (p->engine.toneStage.lastEqDb[1], 4.5f, 1e-5f);
 
     // One step of the knob is 0.009 dB: applied. The same value again: nothing to do.
-    setParam (*p, ParamID::EQ_MID, 5.01f);
+    p->settings.eqMidDb = 4.509f;
     run (*p, sine (500.0, 48000.0, 512), 512);
-    EXPECT_NE (p->getEngine().toneStage.eqMidBand[0].A, a);
-    EXPECT_EQ (p->getEngine().toneStage.eqMidBand[0].g, g);
+    EXPECT_NE (p->engine.toneStage.eqMidBand[0].A, a);
+    EXPECT_EQ (p->engine.toneStage.eqMidBand[0].g, g);
 }
 
 TEST (ToneStage, StereoAndMonoAgreeBitForBit)
@@ -157,15 +167,15 @@ TEST (ToneStage, StereoAndMonoAgreeBitForBit)
     const auto input = whiteNoise (48000, 0.6f, 31);
     for (const bool tubeOn : { false, true })
     {
-        auto stereo = makeProcessor (48000.0, 512, 2);
-        auto mono = makeProcessor (48000.0, 512, 1);
+        auto stereo = makeEngine (48000.0, 512, 2);
+        auto mono = makeEngine (48000.0, 512, 1);
         for (auto* p : { stereo.get(), mono.get() })
         {
-            setParam (*p, ParamID::EQ_LOW, 4.0f);
-            setParam (*p, ParamID::EQ_MID, -6.0f);
-            setParam (*p, ParamID::EQ_HIGH, 7.0f);
-            setParam (*p, ParamID::TUBO, tubeOn ? 7.5f : 0.0f);
-            setParam (*p, ParamID::PRE_POST, 1.0f);
+            p->settings.eqLowDb = 3.6f;
+            p->settings.eqMidDb = -5.4f;
+            p->settings.eqHighDb = 6.3f;
+            p->settings.tubo = tubeOn ? 7.5f : 0.0f;
+            p->settings.routing = Routing::post;
         }
         const auto a = run (*stereo, input, 512);
         const auto b = run (*mono, input, 512);

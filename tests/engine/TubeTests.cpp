@@ -43,25 +43,37 @@ TEST (Tube, FastTanhStaysWithinTwoUlpOfTheLibrary)
     EXPECT_TRUE (std::isnan (fastTanh (std::numeric_limits<float>::quiet_NaN())));
 }
 
-TEST (Tube, SettingsAcrossTheRange)
+TEST (Tube, SmallSignalGainAndCeilingAcrossTheRange)
 {
-    struct Case
-    {
-        float amount, mix, drive, norm, trimDb;
-    };
-    const Case cases[] = { { 0.0f, 0.0f, 1.0f, 1.0f, 0.0f }, { 5.0f, 0.5f, 5.0f, 0.4472136f, -1.5f }, { 10.0f, 1.0f, 9.0f, 1.0f / 3.0f, -3.0f } };
-    for (const auto& c : cases)
+    // A small signal goes through the clean and the driven branch in
+    // proportion to the amount, then the trim (0 to -3 dB); at full mix a
+    // huge one meets the saturated ceiling.
+    const auto levelDb = [] (float amount, float x)
     {
         TubeStage tube;
-        tube.setAmount (c.amount);
-        EXPECT_FLOAT_EQ (tube.tubeMix, c.mix);
-        EXPECT_FLOAT_EQ (tube.tubeDrive, c.drive);
-        EXPECT_NEAR (tube.tubeNorm, c.norm, 1e-6f);
-        EXPECT_NEAR (20.0f * std::log10 (tube.tubeTrim), c.trimDb, 1e-4f);
-    }
+        tube.setAmount (amount);
+        float samples[5] = { x, x, x, x, x }; // the four-wide path and the one after it
+        tube.processBlock (samples, 5);
+        EXPECT_EQ (samples[0], samples[4]);
+        return 20.0 * std::log10 (samples[0] / x);
+    };
+    struct Case
+    {
+        float amount;
+        double smallSignalDb;
+    };
+    const Case cases[] = { { 0.0f, 0.0 }, { 5.0f, 2.680 }, { 10.0f, 6.542 } };
+    for (const auto& c : cases)
+        EXPECT_NEAR (levelDb (c.amount, 1e-4f), c.smallSignalDb, 0.01) << c.amount;
+    EXPECT_NEAR (20.0 * std::log10 (100.0) + levelDb (10.0f, 100.0f), -12.542, 0.01);
+
+    // Off, every sample passes untouched.
     TubeStage off;
     off.setAmount (0.0f);
-    EXPECT_EQ (off.tubeTrim, 1.0f) << "trim is exactly unity while the tube is off";
+    float samples[7] = { 0.3f, -0.7f, 1e-30f, -2.0f, 0.0f, 5.0f, -1e-3f };
+    const std::vector<float> before (samples, samples + 7);
+    off.processBlock (samples, 7);
+    EXPECT_EQ (std::vector<float> (samples, samples + 7), before);
     EXPECT_FALSE (off.isOn());
     off.setAmount (0.01f);
     EXPECT_FALSE (off.isOn());
@@ -86,12 +98,12 @@ TEST (Tube, AddsEvenHarmonicsOnlyWhenOn)
     const double rate = 48000.0;
     const auto in = sine (1000.0, rate, 48000, 0.5f);
 
-    auto clean = makeProcessor (rate, 512);
-    setParam (*clean, ParamID::EQ_LOW, 0.01f); // section running, tube off
+    auto clean = makeEngine (rate, 512);
+    clean->settings.eqLowDb = 0.009f; // section running, tube off
     const auto c = run (*clean, in, 512);
 
-    auto driven = makeProcessor (rate, 512);
-    setParam (*driven, ParamID::TUBO, 10.0f);
+    auto driven = makeEngine (rate, 512);
+    driven->settings.tubo = 10.0f;
     const auto d = run (*driven, in, 512);
 
     const auto level = [&] (const std::vector<float>& x, double f) { return 20.0 * std::log10 (amplitudeAt (x, f, rate, 24000, 24000) + 1e-12); };
@@ -102,10 +114,10 @@ TEST (Tube, AddsEvenHarmonicsOnlyWhenOn)
 
 TEST (Tube, LoudNoiseStaysFiniteAndBounded)
 {
-    auto p = makeProcessor (44100.0, 512);
-    setParam (*p, ParamID::TUBO, 10.0f);
-    setParam (*p, ParamID::EQ_LOW, 10.0f);
-    setParam (*p, ParamID::EQ_HIGH, 10.0f);
+    auto p = makeEngine (44100.0, 512);
+    p->settings.tubo = 10.0f;
+    p->settings.eqLowDb = 9.0f;
+    p->settings.eqHighDb = 9.0f;
     const auto out = run (*p, whiteNoise (44100, 3.98f), 512); // +12 dBFS peaks
     for (const float y : out)
     {

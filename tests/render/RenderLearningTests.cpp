@@ -171,26 +171,25 @@ TEST (RenderLearning, DemoLearnsTheSameAtEveryBlockSize)
     // The slots every 8192 samples: a point every block size reaches.
     const auto learn = [&phrase] (int block)
     {
-        CorvaneProcessor p;
-        EXPECT_TRUE (prepareForFile (p, 1, DemoPhrase::SAMPLE_RATE, block).wasOk());
-        auto* depth = p.getParameterState().getParameter ("DEPTH");
-        depth->setValueNotifyingHost (depth->convertTo0to1 (-10.0f));
-        p.getEngine().learner.learnRequested = true;
+        Engine p;
+        prepareForFile (p, 1, DemoPhrase::SAMPLE_RATE, block);
+        EngineSettings settings;
+        settings.depthDb = -30.0f;
+        p.learner.learnRequested = true;
         std::vector<Snapshot> trace;
         juce::AudioBuffer<float> buffer (1, block);
-        juce::MidiBuffer midi;
         for (int start = 0; start + block <= phrase.getNumSamples(); start += block)
         {
             buffer.copyFrom (0, 0, phrase, 0, start, block);
-            p.processBlock (buffer, midi);
+            p.processBlock (buffer, settings);
             if ((start + block) % 8192 == 0)
             {
                 Snapshot s;
                 for (size_t i = 0; i < 4; ++i)
                 {
-                    s.states[i] = p.getEngine().suppressor.slots[i].getState();
-                    s.freqs[i] = p.getEngine().suppressor.slots[i].getFreq();
-                    s.gains[i] = p.getEngine().suppressor.slots[i].getGain();
+                    s.states[i] = p.suppressor.slots[i].getState();
+                    s.freqs[i] = p.suppressor.slots[i].getFreq();
+                    s.gains[i] = p.suppressor.slots[i].getGain();
                 }
                 trace.push_back (s);
             }

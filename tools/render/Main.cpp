@@ -1,4 +1,4 @@
-// ozo-render: OZO Vantrel Guitar's processor run offline on audio files.
+// ozo-render: OZO Vantrel Guitar's engine run offline on audio files.
 #include "RenderLoop.h"
 #include "Renderer.h"
 
@@ -15,7 +15,7 @@ extern "C" void stopOnSignal (int)
 
 int main (int argc, char** argv)
 {
-    // Parameters and the processor's thread need JUCE's message manager and singletons.
+    // The parameters and the state format need JUCE's message manager and singletons.
     const juce::ScopedJuceInitialiser_GUI juce;
 
     // Ctrl-C ends the render through its normal error path, which deletes

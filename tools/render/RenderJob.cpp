@@ -6,6 +6,8 @@
 #include "RenderLoop.h"
 #include "SpectrumPlot.h"
 
+#include "processor/CorvaneProcessor.h"
+
 #include <cmath>
 #include <memory>
 
@@ -70,19 +72,20 @@ juce::Result readSavedState (const juce::File& file, juce::MemoryBlock& state)
 }
 
 // The saved state first, then the --set values on top, as a host restores a
-// project and then plays back automation.
-void configure (CorvaneProcessor& processor, const juce::MemoryBlock& state, const std::vector<ParameterSetting>& settings)
+// project and then plays back automation. The plug-in's own parameters and
+// state format hold them; the sound is rendered by an engine.
+void configure (CorvaneProcessor& project, const juce::MemoryBlock& state, const std::vector<ParameterSetting>& settings)
 {
     if (state.getSize() > 0)
-        processor.setStateInformation (state.getData(), (int) state.getSize());
-    applyParameterSettings (processor.getParameterState(), settings);
+        project.setStateInformation (state.getData(), (int) state.getSize());
+    applyParameterSettings (project.getParameterState(), settings);
 }
 
-void collectSlots (const CorvaneProcessor& processor, RenderResult& result)
+void collectSlots (const Engine& engine, RenderResult& result)
 {
     for (size_t i = 0; i < 4; ++i)
     {
-        const auto& slot = processor.getEngine().suppressor.slots[i];
+        const auto& slot = engine.suppressor.slots[i];
         result.slots[i] = { slot.getState(), slot.getFreq(), (float) LevelStats::toDb (slot.getGain()) };
     }
 }
@@ -93,9 +96,9 @@ float rawValue (juce::AudioProcessorValueTreeState& params, const char* id)
     return raw != nullptr ? raw->load() : 0.0f;
 }
 
-void addNotes (CorvaneProcessor& processor, bool learning, RenderResult& result)
+void addNotes (CorvaneProcessor& project, bool learning, RenderResult& result)
 {
-    auto& params = processor.getParameterState();
+    auto& params = project.getParameterState();
     if (learning && rawValue (params, ParamID::DEPTH) >= 0.0f)
         result.notes.add ("DEPTH is 0, so the locked slots do not cut; try --set DEPTH=-10 (a 30 dB cut)");
     if (isSwitchOn (params, ParamID::BYPASS))
@@ -144,11 +147,12 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
     if (auto r = readSavedState (options.stateIn, savedState); r.failed())
         return r;
 
-    auto processor = std::make_unique<CorvaneProcessor>();
-    configure (*processor, savedState, settings);
+    auto project = std::make_unique<CorvaneProcessor>();
+    configure (*project, savedState, settings);
+    const EngineSettings engineSettings = ParameterPointers (project->getParameterState()).read();
 
     const bool learning = options.learn || learnSource != nullptr;
-    if (learning && isSwitchOn (processor->getParameterState(), ParamID::LEARN_LOCKED))
+    if (learning && engineSettings.learnLocked)
         return juce::Result::fail ("Learn Lock is on (LEARN_LOCKED=1), which protects the learned slots; "
                                    "set LEARN_LOCKED=0 to learn");
 
@@ -167,42 +171,39 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
     pass.blockSize = options.blockSize;
     pass.progress = &progress;
 
+    // The slots the render starts from: a saved state's, unless Learn
+    // replaces them. They are taken at the first chunk.
+    auto engine = std::make_unique<Engine>();
+    if (project->isSlotRestorePending() && ! learning)
+        engine->suppressor.restoreSlots (project->pendingSlotRestore());
+
     if (learnSource != nullptr)
     {
-        // Learning on its own processor; the slots it locks reach the
-        // rendering processor through the saved state, as they would reach a
-        // second instance of the plug-in. A state restored before prepare is
-        // taken at the first chunk.
-        auto learner = std::make_unique<CorvaneProcessor>();
-        configure (*learner, savedState, settings);
-        learner->cancelSlotRestore(); // Learn starts from nothing
-        if (auto r = prepareForFile (*learner, learnSource->numChannels(), learnSource->sampleRate(), options.blockSize); r.failed())
-            return r;
-        learner->requestLearn();
+        // Learning on an engine of its own, from nothing; the slots it locks
+        // are handed to the rendering engine whole, as a saved state would
+        // hand them to a second instance of the plug-in.
+        auto learner = std::make_unique<Engine>();
+        prepareForFile (*learner, learnSource->numChannels(), learnSource->sampleRate(), options.blockSize);
+        learner->learner.learnRequested.store (true);
         progress.setLabel ("learning on " + options.learnFrom.getFileName());
-        if (auto r = runRenderPass (*learner, *learnSource, pass); r.failed())
+        if (auto r = runRenderPass (*learner, engineSettings, *learnSource, pass); r.failed())
             return r;
-        learner->releaseResources();
+        learner->release();
 
-        if (learner->getEngine().learner.learningActive.load())
+        if (learner->learner.learningActive.load())
             result.notes.add ("the --learn-from file is shorter than the 3 s learning window; learning stopped at its end");
 
-        juce::MemoryBlock learned;
-        learner->getStateInformation (learned);
-        processor->setStateInformation (learned.getData(), (int) learned.getSize());
+        engine->suppressor.restoreSlots (learner->suppressor.slotsToSave());
         result.learning = "on " + options.learnFrom.getFullPathName() + " (" + learnSource->describe() + ")";
     }
     else if (options.learn)
     {
-        // A Learn pressed at the start replaces whatever the state had locked.
-        processor->cancelSlotRestore();
         result.learning = "on the input, from its start";
     }
 
-    if (auto r = prepareForFile (*processor, input->numChannels(), input->sampleRate(), options.blockSize); r.failed())
-        return r;
+    prepareForFile (*engine, input->numChannels(), input->sampleRate(), options.blockSize);
     if (options.learn)
-        processor->requestLearn();
+        engine->learner.learnRequested.store (true);
 
     std::unique_ptr<LongTermSpectrum> spectrumBefore, spectrumAfter;
     if (outputs.plot != nullptr)
@@ -228,28 +229,30 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
     };
 
     progress.setLabel ("rendering " + options.input.getFileName());
-    if (auto r = runRenderPass (*processor, *input, pass); r.failed())
+    if (auto r = runRenderPass (*engine, engineSettings, *input, pass); r.failed())
         return r;
-    processor->releaseResources();
+    engine->release();
     progress.finish();
 
-    if (options.learn && processor->getEngine().learner.learningActive.load())
+    if (options.learn && engine->learner.learningActive.load())
         result.notes.add ("the input is shorter than the 3 s learning window; learning stopped at its end");
 
     if (result.output.nonFiniteSamples > 0)
         result.notes.add ("the output is broken, not silent: " + juce::String (result.output.nonFiniteSamples)
                           + " of its samples are NaN or infinite");
-    collectSlots (*processor, result);
+    collectSlots (*engine, result);
     result.sampleRate = input->sampleRate();
-    result.latencySamples = processor->getLatencySamples();
+    result.latencySamples = engine->getLatencySamples();
     result.latencyCompensated = options.latencyCompensate;
-    result.changedParameters = describeChangedParameters (processor->getParameterState());
-    addNotes (*processor, learning, result);
+    result.changedParameters = describeChangedParameters (project->getParameterState());
+    addNotes (*project, learning, result);
 
     if (outputs.state != nullptr)
     {
+        // The parameters as configured, the slots as the render left them.
+        project->restoreSlots (engine->suppressor.slotsToSave());
         juce::MemoryBlock state;
-        processor->getStateInformation (state);
+        project->getStateInformation (state);
         if (! outputs.state->stream().write (state.getData(), state.getSize()))
             return juce::Result::fail ("cannot write " + options.stateOut.getFullPathName());
     }

@@ -8,32 +8,19 @@ std::atomic<bool> stopRequested { false };
 static_assert (std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 } // namespace
 
-juce::Result prepareForFile (CorvaneProcessor& processor, int numChannels, double sampleRate, int blockSize)
+void prepareForFile (Engine& engine, int numChannels, double sampleRate, int blockSize)
 {
-    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    if (! processor.setBusesLayout (layout))
-        return juce::Result::fail ("the plug-in does not accept " + juce::String (numChannels) + " channels");
-
-    // Offline: the processor analyses every hop itself before the next step,
-    // so a file learns the same on every run and at every block size.
-    processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
-    return juce::Result::ok();
+    engine.prepare (sampleRate, blockSize, numChannels, numChannels, true);
 }
 
-juce::Result runRenderPass (CorvaneProcessor& processor, AudioFileSource& source, const RenderPass& pass)
+juce::Result runRenderPass (Engine& engine, const EngineSettings& settings, AudioFileSource& source, const RenderPass& pass)
 {
     const int channels = source.numChannels();
     const juce::int64 fileLength = source.lengthInSamples();
-    const int latency = pass.compensateLatency ? processor.getLatencySamples() : 0;
+    const int latency = pass.compensateLatency ? engine.getLatencySamples() : 0;
     const juce::int64 totalLength = fileLength + latency;
 
     juce::AudioBuffer<float> buffer (channels, pass.blockSize);
-    juce::MidiBuffer midi;
     juce::int64 toTrim = latency;
 
     for (juce::int64 position = 0; position < totalLength; position += pass.blockSize)
@@ -53,7 +40,7 @@ juce::Result runRenderPass (CorvaneProcessor& processor, AudioFileSource& source
         if (pass.onInput && fromFile > 0)
             pass.onInput (buffer, fromFile);
 
-        processor.processBlock (buffer, midi);
+        engine.processBlock (buffer, settings);
 
         const int trimmed = (int) juce::jmin (toTrim, (juce::int64) numSamples);
         toTrim -= trimmed;

@@ -2,22 +2,24 @@
 
 #include "AudioFileIO.h"
 
-#include "processor/CorvaneProcessor.h"
+#include "engine/Engine.h"
 
 #include <functional>
 
 class ProgressBar;
 
-// Sets the bus layout to the file's (mono or stereo, the same in and out)
-// and prepares the processor as a host does before an offline render.
-juce::Result prepareForFile (CorvaneProcessor& processor, int numChannels, double sampleRate, int blockSize);
+// Prepares the engine for the file's channels (mono or stereo, the same in
+// and out), rate and block size, offline: it analyses every hop itself
+// before the next step, so a file learns the same on every run.
+void prepareForFile (Engine& engine, int numChannels, double sampleRate, int blockSize);
 
-// One pass of a file through a prepared processor, in host blocks.
+// One pass of a file through a prepared engine, in blocks, with one set of
+// settings for the whole file.
 struct RenderPass
 {
     int blockSize = 512;
 
-    // Trims the processor's reported latency from the start and renders
+    // Trims the engine's latency from the start and renders
     // that much silence after the file, so the output lines up with it.
     bool compensateLatency = false;
 
@@ -30,7 +32,7 @@ struct RenderPass
     ProgressBar* progress = nullptr;
 };
 
-juce::Result runRenderPass (CorvaneProcessor& processor, AudioFileSource& source, const RenderPass& pass);
+juce::Result runRenderPass (Engine& engine, const EngineSettings& settings, AudioFileSource& source, const RenderPass& pass);
 
 // Safe to call from a signal handler (Ctrl-C): the pass in progress stops at
 // its next block with an error, so the usual clean-up removes what was written.

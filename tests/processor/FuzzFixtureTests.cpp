@@ -1,6 +1,6 @@
 // Every starting input of the saved-state fuzzer, and every input it ever crashed on,
 // loaded the way a host would: no crash, and the audio stays finite.
-#include "EngineFixture.h"
+#include "ProcessorFixture.h"
 
 using namespace ozo::test;
 

@@ -1,6 +1,6 @@
 // The saved-state blob: its layout, round trips, and every kind of input a
 // host might hand back.
-#include "EngineFixture.h"
+#include "ProcessorFixture.h"
 
 #include <optional>
 

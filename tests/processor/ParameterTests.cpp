@@ -1,5 +1,5 @@
 // The parameter set: order, names, ranges, steps, defaults and labels.
-#include "EngineFixture.h"
+#include "ProcessorFixture.h"
 
 using namespace ozo::test;
 
@@ -85,4 +85,57 @@ TEST (Parameters, LearnLockIsNotReadByTheAudioPath)
     setParam (*b, ParamID::LEARN_LOCKED, 1.0f);
     const auto in = whiteNoise (4800, 0.3f);
     EXPECT_EQ (run (*a, in, 512), run (*b, in, 512));
+}
+
+TEST (Parameters, KnobsAndSwitchesBecomeTheEngineSettings)
+{
+    // What the engine gets for each knob and switch position, read the way
+    // the audio thread reads it once per chunk.
+    CorvaneProcessor p;
+    const ParameterPointers pointers (p.getParameterState());
+    const EngineSettings defaults = pointers.read();
+    EXPECT_FALSE (defaults.bypass);
+    EXPECT_EQ (defaults.routing, Routing::pre);
+    EXPECT_EQ (defaults.highPass, HighPass::hz50);
+    EXPECT_EQ (defaults.lowPass, LowPass::off);
+    EXPECT_EQ (defaults.depthDb, 0.0f);
+    EXPECT_EQ (defaults.eqMidDb, 0.0f);
+
+    struct Case
+    {
+        const char* id;
+        float plain;
+        float EngineSettings::*field;
+        float expected;
+    };
+    const Case knobs[] = {
+        { ParamID::DEPTH, -10.0f, &EngineSettings::depthDb, -30.0f },
+        { ParamID::DEPTH, -5.0f, &EngineSettings::depthDb, -15.0f },
+        { ParamID::EQ_LOW, 10.0f, &EngineSettings::eqLowDb, 9.0f },
+        { ParamID::EQ_MID, -10.0f, &EngineSettings::eqMidDb, -9.0f },
+        { ParamID::EQ_HIGH, 5.0f, &EngineSettings::eqHighDb, 4.5f },
+        { ParamID::EQ_HIGH, 0.01f, &EngineSettings::eqHighDb, 0.009f },
+        { ParamID::IN_GAIN, -15.0f, &EngineSettings::inputGainDb, -15.0f },
+        { ParamID::OUT_GAIN, 6.3f, &EngineSettings::outputGainDb, 6.3f },
+        { ParamID::TUBO, 7.5f, &EngineSettings::tubo, 7.5f },
+    };
+    for (const auto& c : knobs)
+    {
+        setParam (p, c.id, c.plain);
+        EXPECT_NEAR (pointers.read().*c.field, c.expected, 1e-4f) << c.id << " " << c.plain;
+    }
+
+    setParam (p, ParamID::PRE_POST, 1.0f);
+    setParam (p, ParamID::HPF_STATE, 0.0f);
+    setParam (p, ParamID::LPF_STATE, 1.0f);
+    setParam (p, ParamID::BYPASS, 1.0f);
+    setParam (p, ParamID::DELTA, 1.0f);
+    setParam (p, ParamID::LEARN_LOCKED, 1.0f);
+    const EngineSettings moved = pointers.read();
+    EXPECT_EQ (moved.routing, Routing::post);
+    EXPECT_EQ (moved.highPass, HighPass::hz120);
+    EXPECT_EQ (moved.lowPass, LowPass::khz10);
+    EXPECT_TRUE (moved.bypass);
+    EXPECT_TRUE (moved.delta);
+    EXPECT_TRUE (moved.learnLocked);
 }
