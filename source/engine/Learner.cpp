@@ -1,5 +1,8 @@
 #include "engine/Learner.h"
 
+// Hops start on multiples of the hop size, also after the ring wraps.
+static_assert (AnalysisRingBuffer::CAPACITY % AnalyzerState::HOP_SIZE == 0);
+
 Learner::~Learner()
 {
     stop();
@@ -78,8 +81,17 @@ void Learner::publishCandidates (const float (&freqs)[4]) noexcept
 
 void Learner::feed (const float* channel0, int numSamples) noexcept
 {
-    if (analysisRing.write (channel0, numSamples, ANALYSIS_FEED_GAIN) > 0 && ! analyseInline)
+    // The analyzer reads whole hops, so one is ready exactly when the write
+    // index crosses a multiple of the hop size: only then is it woken (once
+    // a hop at block 512, once in sixteen chunks at block 32). It drains
+    // every ready hop before it waits again.
+    const int partialHop = analysisRing.writeIndex.load (std::memory_order_relaxed) % AnalyzerState::HOP_SIZE;
+    const int written = analysisRing.write (channel0, numSamples, ANALYSIS_FEED_GAIN);
+    if (! analyseInline && partialHop + written >= AnalyzerState::HOP_SIZE)
+    {
+        analyzerWakeUps.fetch_add (1, std::memory_order_relaxed);
         analysisReady.signal();
+    }
 }
 
 bool Learner::advanceWindow (bool step, bool learnLocked) noexcept

@@ -62,6 +62,7 @@ public:
     SnapshotCell<CandidateFrame> peakCandidates;
     AnalysisRingBuffer analysisRing;
     juce::WaitableEvent analysisReady { false };
+    std::atomic<std::uint32_t> analyzerWakeUps { 0 }; // signals the chain has given
 
 private:
     struct AnalyzerThread : juce::Thread

@@ -48,12 +48,18 @@ TEST (AnalysisFeed, ChannelZeroRaisedBySixDbAndOnlyIt)
     engine.process (chunk, EngineSettings {});
     EXPECT_EQ (engine.learner.analysisRing.available(), 100);
     EXPECT_FLOAT_EQ (engine.learner.analysisRing.data[99], 0.25f * 1.995262f);
-    EXPECT_TRUE (engine.learner.analysisReady.wait (0)) << "samples written: the analyzer is woken";
+    EXPECT_FALSE (engine.learner.analysisReady.wait (0)) << "no whole hop yet: the analyzer sleeps on";
 
     juce::AudioBuffer<float> empty (2, 0);
     engine.process (empty, EngineSettings {});
     EXPECT_EQ (engine.learner.analysisRing.available(), 100);
     EXPECT_FALSE (engine.learner.analysisReady.wait (0)) << "nothing written: no wake-up";
+
+    for (int n = 0; n < 4; ++n)
+        engine.process (chunk, EngineSettings {});
+    EXPECT_FALSE (engine.learner.analysisReady.wait (0)) << "500 samples";
+    engine.process (chunk, EngineSettings {});
+    EXPECT_TRUE (engine.learner.analysisReady.wait (0)) << "600 samples: a hop is ready, the analyzer is woken";
 }
 
 TEST (AnalyzerHistory, OneFramePerHopOfFiveHundredTwelve)
@@ -110,4 +116,37 @@ TEST (AnalyzerThread, DrainsTheRingAndPublishes)
     for (int i = 0; i < 200 && learner.analysisRing.available() > 0; ++i)
         juce::Thread::sleep (5);
     EXPECT_EQ (learner.analysisRing.available(), 0);
+}
+
+TEST (AnalyzerThread, WokenOnlyWhenAHopIsReady)
+{
+    // The chain signals the analyzer once for every 512 samples it feeds,
+    // whatever the block size: never for a chunk that completes no hop.
+    // Counted, not timed.
+    struct Case
+    {
+        int block;
+        int blocks;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        { 32, 1875, 117 }, // 60000 samples: 117 hops completed
+        { 64, 900, 112 },
+        { 512, 110, 110 },
+        { 100, 600, 117 },
+        { 2048, 28, 112 }, // cut into chunks at the steps
+    };
+    // Less than the ring holds, so nothing is dropped however far the
+    // analyzer lags.
+    for (const auto& c : cases)
+    {
+        auto rig = makeEngine (48000.0, c.block);
+        const std::uint32_t before = rig->engine.learner.analyzerWakeUps.load();
+        run (*rig, whiteNoise ((size_t) (c.block * c.blocks), 0.3f, 4), c.block);
+        EXPECT_EQ (rig->engine.learner.analyzerWakeUps.load() - before, c.expected) << "block " << c.block;
+        // And every hop was analysed all the same.
+        for (int i = 0; i < 400 && rig->engine.learner.analysisRing.available() >= AnalyzerState::HOP_SIZE; ++i)
+            juce::Thread::sleep (5);
+        EXPECT_LT (rig->engine.learner.analysisRing.available(), AnalyzerState::HOP_SIZE) << "block " << c.block;
+    }
 }
