@@ -35,13 +35,13 @@ struct BandFilter
     {
         float g, feedback, denominator, bandGain;
 
-        float process (float x, float& s1, float& s2) const noexcept
+        float process (float x, float& state1, float& state2) const noexcept
         {
-            const float hp = (x - feedback * s1 - s2) / denominator;
-            const float bp = g * hp + s1;
-            const float lp = g * bp + s2;
-            s1 = g * hp + bp;
-            s2 = g * bp + lp;
+            const float hp = (x - feedback * state1 - state2) / denominator;
+            const float bp = g * hp + state1;
+            const float lp = g * bp + state2;
+            state1 = g * hp + bp;
+            state2 = g * bp + lp;
             return x + bandGain * bp;
         }
     };

@@ -6,7 +6,7 @@
 #include <cmath>
 
 CorvaneEditor::CorvaneEditor (CorvaneProcessor& p)
-    : AudioProcessorEditor (p), processorRef (p), canvas (p)
+    : AudioProcessorEditor (p), canvas (p)
 {
     addAndMakeVisible (canvas);
     setResizable (true, true);

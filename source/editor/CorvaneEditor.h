@@ -23,7 +23,6 @@ public:
     static constexpr int TOOLTIP_DELAY_MS = 200;
 
 private:
-    CorvaneProcessor& processorRef;
     juce::TooltipWindow tooltipWindow { this, TOOLTIP_DELAY_MS };
     OzoCanvas canvas;
 

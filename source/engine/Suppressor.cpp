@@ -126,6 +126,7 @@ inline float throughSlots (NotchSection* const (&sections)[4], const float (&gai
     return x;
 }
 
+#if ! OZO_STEREO_BELL_SSE
 // While every gain is exactly 1 each slot passes its input unchanged, so the
 // four sections all see the same input and can run side by side; their
 // memories still advance, ready for the moment a slot starts to cut.
@@ -134,6 +135,7 @@ inline void advanceTransparentSlots (NotchSection* const (&sections)[4], float x
     for (int k = 0; k < 4; ++k)
         sections[k]->processSample (x);
 }
+#endif
 
 template <int NumChannels>
 void runPassOn (ResonanceSlots& slots, SuppressorPass pass, juce::AudioBuffer<float>& buffer)
