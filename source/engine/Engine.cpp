@@ -4,11 +4,13 @@
 
 namespace
 {
-void applyGain (juce::dsp::Gain<float>& stage, float gainDb, juce::AudioBuffer<float>& buffer)
+// Every sample times the gain, at once (no ramp): one vector multiply per
+// channel, with no per-sample bookkeeping.
+void applyGain (float gainDb, juce::AudioBuffer<float>& buffer)
 {
-    stage.setGainLinear (decibelsToGain (gainDb));
-    juce::dsp::AudioBlock<float> block (buffer);
-    stage.process (juce::dsp::ProcessContextReplacing<float> (block));
+    const float gain = decibelsToGain (gainDb);
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), gain, buffer.getNumSamples());
 }
 } // namespace
 
@@ -20,10 +22,6 @@ void Engine::prepare (double sr, int maxBlock, int numInputs, int numOutputs, bo
 
     inputMeter.prepare (sr);
     outputMeter.prepare (sr);
-
-    const juce::dsp::ProcessSpec processSpec { sr, (juce::uint32) juce::jmax (maxBlock, 0), (juce::uint32) numOutputs };
-    inputGain.prepare (processSpec);
-    outputGain.prepare (processSpec);
 
     suppressor.prepare (sr);
     slotStepPhase = 0;
@@ -99,13 +97,15 @@ void Engine::process (juce::AudioBuffer<float>& buffer, const EngineSettings& se
     if (learner.advanceWindow (step, settings.learnLocked))
         suppressor.startLearning();
 
-    applyGain (inputGain, settings.inputGainDb, buffer);
+    applyGain (settings.inputGainDb, buffer);
     inputMeter.process (buffer);
 
-    dryBuffer.makeCopyOf (buffer, true);
+    // Delta listening plays what the suppressor takes out of this.
+    const bool delta = settings.delta;
+    if (delta)
+        dryBuffer.makeCopyOf (buffer, true);
     feedAnalyzer (buffer);
 
-    const bool delta = settings.delta;
     const float depthDb = delta ? DELTA_DEPTH_DB : settings.depthDb;
     CandidateFrame frame;
     const bool learning = learner.learningActive.load();
@@ -137,7 +137,7 @@ void Engine::process (juce::AudioBuffer<float>& buffer, const EngineSettings& se
             suppressor.runPass (buffer, SuppressorPass::Post);
     }
 
-    applyGain (outputGain, settings.outputGainDb, buffer);
+    applyGain (settings.outputGainDb, buffer);
     outputMeter.process (buffer);
 }
 

@@ -80,12 +80,10 @@ public:
     }
 
     // ---- the stages and the status, open to the wrapper, tools and tests
-    juce::dsp::Gain<float> inputGain;
-    juce::dsp::Gain<float> outputGain;
     LevelMeter inputMeter;
     LevelMeter outputMeter;
     Suppressor suppressor;
-    juce::AudioBuffer<float> dryBuffer;
+    juce::AudioBuffer<float> dryBuffer; // the chunk before the suppressor, while listening to the delta
     Learner learner;
     ToneStage toneStage;
 

@@ -58,7 +58,6 @@ void ToneStage::prepare (double sr, int maxBlock, int numInputs)
     for (auto& db : lastEqDb)
         db = 1e9f;
 
-    const juce::dsp::ProcessSpec processSpec { sr, (juce::uint32) juce::jmax (maxBlock, 0), (juce::uint32) numInputs };
     const float oversampledRate = (float) ((double) oversampler->getOversamplingFactor() * sr);
     const float K = std::tan (FIRST_ORDER_HPF_ANGULAR / (float) sr);
 
@@ -75,14 +74,14 @@ void ToneStage::prepare (double sr, int maxBlock, int numInputs)
         else
             fixedBell[ch].setBell (0.25f * juce::MathConstants<float>::twoPi * (float) sr, FIXED_BELL_DAMPING, 0.0f);
 
-        highPassSvf[ch].prepare (processSpec);
-        highPassSvf[ch].setType (juce::dsp::StateVariableTPTFilterType::highpass);
+        highPassSvf[ch].prepare (sr);
+        highPassSvf[ch].type = TptFilter::Type::highPass;
 
         highPassFirstOrder[ch].reset();
         highPassFirstOrder[ch].coefficients = new juce::dsp::IIR::Coefficients<float> (1.0f, -1.0f, K + 1.0f, K - 1.0f);
 
-        lowPassSvf[ch].prepare (processSpec);
-        lowPassSvf[ch].setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+        lowPassSvf[ch].prepare (sr);
+        lowPassSvf[ch].type = TptFilter::Type::lowPass;
     }
 }
 
@@ -423,9 +422,9 @@ void ToneStage::runSwitches (juce::AudioBuffer<float>& buffer, int numChannels, 
     for (int ch = 0; ch < numChannels; ++ch)
     {
         if (useSvfHigh)
-            highPassSvf[ch].setCutoffFrequency (highPassHz);
+            highPassSvf[ch].setCutoff (highPassHz);
         if (useLow)
-            lowPassSvf[ch].setCutoffFrequency (lowPassHz);
+            lowPassSvf[ch].setCutoff (lowPassHz);
         data[ch] = buffer.getWritePointer (ch);
     }
 
@@ -434,9 +433,9 @@ void ToneStage::runSwitches (juce::AudioBuffer<float>& buffer, int numChannels, 
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            float x = useSvfHigh ? highPassSvf[ch].processSample (ch, data[ch][i]) : highPassFirstOrder[ch].processSample (data[ch][i]);
+            float x = useSvfHigh ? highPassSvf[ch].processSample (data[ch][i]) : highPassFirstOrder[ch].processSample (data[ch][i]);
             if (useLow)
-                x = lowPassSvf[ch].processSample (ch, x);
+                x = lowPassSvf[ch].processSample (x);
             data[ch][i] = x;
         }
     }

@@ -3,6 +3,7 @@
 #include "dsp/BandFilter.h"
 #include "dsp/HalfBandOversampler.h"
 #include "dsp/LatencyDelay.h"
+#include "dsp/TptFilter.h"
 #include "dsp/TubeStage.h"
 #include "engine/EngineSettings.h"
 
@@ -44,8 +45,8 @@ public:
     BandFilter eqLowBand[2], eqMidBand[2], eqHighBand[2], eqHighCompBand[2];
     BandFilter fixedBell[2];
     float lastEqDb[4] = { 1e9f, 1e9f, 1e9f, 1e9f };
-    juce::dsp::StateVariableTPTFilter<float> highPassSvf[2];
-    juce::dsp::StateVariableTPTFilter<float> lowPassSvf[2];
+    TptFilter highPassSvf[2];
+    TptFilter lowPassSvf[2];
     juce::dsp::IIR::Filter<float> highPassFirstOrder[2];
     TubeStage tube;
 

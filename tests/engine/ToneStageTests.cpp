@@ -4,6 +4,7 @@
 #include "EngineFixture.h"
 
 #include "dsp/BandFilter.h"
+#include "dsp/TptFilter.h"
 
 using namespace ozo::test;
 
@@ -182,4 +183,42 @@ TEST (ToneStage, StereoAndMonoAgreeBitForBit)
         for (size_t i = 0; i < a.size(); ++i)
             ASSERT_EQ (a[i], b[i]) << "sample " << i << (tubeOn ? " with the tube" : "");
     }
+}
+
+TEST (ToneStage, SwitchFilterIsJucesStateVariableFilterBitForBit)
+{
+    // The switches' filter repeats juce::dsp::StateVariableTPTFilter's design
+    // and arithmetic inline: every sample the same, through a re-prepare at
+    // another rate and a cutoff change too.
+    const auto input = whiteNoise (6000, 0.7f, 12);
+    for (const bool high : { true, false })
+        for (const double rate : { 22050.0, 44100.0, 48000.0, 96000.0 })
+            for (const float cutoff : { 50.0f, 80.0f, 8000.0f, 10000.0f })
+            {
+                if (cutoff >= 0.45 * rate)
+                    continue;
+                juce::dsp::StateVariableTPTFilter<float> reference;
+                reference.prepare ({ rate, 512, 1 });
+                reference.setType (high ? juce::dsp::StateVariableTPTFilterType::highpass : juce::dsp::StateVariableTPTFilterType::lowpass);
+                TptFilter filter;
+                filter.prepare (rate);
+                filter.type = high ? TptFilter::Type::highPass : TptFilter::Type::lowPass;
+
+                for (size_t i = 0; i < input.size(); ++i)
+                {
+                    if (i == 0 || i == 4000)
+                    {
+                        const float hz = i == 0 ? cutoff : cutoff * 0.75f;
+                        reference.setCutoffFrequency (hz);
+                        filter.setCutoff (hz);
+                    }
+                    if (i == 2000)
+                    {
+                        reference.prepare ({ rate * 2.0, 512, 1 });
+                        filter.prepare (rate * 2.0);
+                    }
+                    ASSERT_EQ (filter.processSample (input[i]), reference.processSample (0, input[i]))
+                        << (high ? "high" : "low") << "-pass " << cutoff << " Hz at " << rate << ", sample " << i;
+                }
+            }
 }
