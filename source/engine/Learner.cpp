@@ -99,7 +99,7 @@ bool Learner::advanceWindow (bool step, bool learnLocked) noexcept
     bool opened = false;
     // A click that waited (through bypass, say) while the lock went on is
     // dropped, not run.
-    if (learnRequested.exchange (false) && ! learnLocked)
+    if (learnRequested.load (std::memory_order_relaxed) && learnRequested.exchange (false) && ! learnLocked)
     {
         learningActive.exchange (true);
         learnCountdownSamples = (int) (sampleRate.load (std::memory_order_relaxed) * LEARN_WINDOW_SECONDS);

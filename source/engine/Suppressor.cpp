@@ -3,16 +3,18 @@
 #include "dsp/Decibels.h"
 #include "dsp/NotchQuad.h"
 
+#include <cstring>
+
 Suppressor::Suppressor()
 {
-    savedSlots.publish (SlotRecords::of (slots));
+    publishSaved (SlotRecords::of (slots));
 }
 
 void Suppressor::prepare (double sr)
 {
     sampleRate.store (sr);
     SlotTracking::resetForPrepare (slots);
-    savedSlots.publish (SlotRecords::of (slots));
+    publishSaved (SlotRecords::of (slots));
 }
 
 void Suppressor::clearMemories() noexcept
@@ -51,7 +53,7 @@ void Suppressor::takeRestore() noexcept
     }
     // Saved before the hand-off counts as taken, so a save never falls
     // between the two.
-    savedSlots.publish (records);
+    publishSaved (records);
     restoresTaken.store (requested, std::memory_order_release);
 }
 
@@ -72,17 +74,33 @@ void Suppressor::update (float depthDb, bool step, bool learning, const Candidat
         }
     }
 
-    const float depthGain = decibelsToGain (depthDb);
+    if (step)
+    {
+        if (depthDb != lastDepthDb)
+        {
+            lastDepthDb = depthDb;
+            depthGain = decibelsToGain (depthDb);
+        }
+        for (auto& slot : slots)
+            SlotTracking::smoothGain (slot, depthGain);
+    }
     const double sr = sampleRate.load (std::memory_order_relaxed);
     for (auto& slot : slots)
-    {
-        if (step)
-            SlotTracking::smoothGain (slot, depthGain);
         SlotTracking::designNotch (slot, sr);
-    }
 
     allSlotsLocked.store (SlotTracking::countLocked (slots) >= 4, std::memory_order_relaxed);
-    savedSlots.publish (SlotRecords::of (slots));
+
+    // Most chunks change nothing a save would write: then the last
+    // publication stands.
+    const auto records = SlotRecords::of (slots);
+    if (std::memcmp (&records, &lastPublished, sizeof (records)) != 0)
+        publishSaved (records);
+}
+
+void Suppressor::publishSaved (const SlotRecords& records) noexcept
+{
+    savedSlots.publish (records);
+    lastPublished = records;
 }
 
 void Suppressor::restoreSlots (const SlotRecords& records) noexcept

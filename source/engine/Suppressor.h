@@ -49,11 +49,15 @@ public:
     std::atomic<bool> allSlotsLocked { false };
 
 private:
+    void publishSaved (const SlotRecords& records) noexcept;
+
     std::atomic<double> sampleRate { 44100.0 };
     // A restore is pending while more have been requested than taken.
     SnapshotCell<SlotRecords> restoredSlots;
     std::atomic<std::uint32_t> restoresRequested { 0 };
     std::atomic<std::uint32_t> restoresTaken { 0 };
     SnapshotCell<SlotRecords> savedSlots;
+    SlotRecords lastPublished; // what savedSlots holds
+    float lastDepthDb = 0.0f, depthGain = 1.0f;
     std::mutex restoreWriter; // one restore publication at a time
 };
