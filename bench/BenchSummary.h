@@ -15,12 +15,14 @@ public:
     void ReportRuns (const std::vector<Run>& runs) override;
     void printSummary() const;
 
+    // The median over the repetitions of one benchmark's CPU time per
+    // iteration (ns), or -1 when it did not run.
+    double medianNs (const std::string& name) const;
+
     // Figures measured outside Google Benchmark's runs (memory).
     static void addExtra (const std::string& name, double value, const std::string& unit);
 
 private:
-    double medianNs (const std::string& name) const;
-
     std::map<std::string, std::vector<double>> nsPerIteration; // one entry per repetition
     std::map<std::string, std::map<std::string, double>> counters;
 };

@@ -37,22 +37,6 @@ TEST (HostState, RoundTripRestoresEveryParameter)
 
 namespace
 {
-// The plug-in's own state blob (what ozo-render --state-out writes) in the
-// wrapping JUCE's VST3 host keeps for a project: the component's state, base64.
-juce::MemoryBlock hostStateFor (const juce::String& xmlText)
-{
-    juce::MemoryOutputStream blob;
-    blob.writeInt (0x21324356);
-    blob.writeInt ((int) xmlText.getNumBytesAsUTF8());
-    blob.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
-    blob.writeByte (0);
-    juce::XmlElement state ("VST3PluginState");
-    state.createNewChildElement ("IComponent")->addTextElement (blob.getMemoryBlock().toBase64Encoding());
-    juce::MemoryBlock wrapped;
-    juce::AudioProcessor::copyXmlToBinary (state, wrapped);
-    return wrapped;
-}
-
 // The slots of the plug-in's state inside a host's saved state: locked, frequency.
 std::vector<std::pair<bool, float>> savedSlots (juce::AudioPluginInstance& plugin)
 {
@@ -108,7 +92,8 @@ TEST (HostState, LearnedSlotsSurviveABufferSizeChangeAndABounce)
 {
     auto plugin = loadPlugin (48000.0, 512);
     ASSERT_NE (plugin, nullptr);
-    plugin->setStateInformation (hostStateFor (FOUR_LOCKED).getData(), (int) hostStateFor (FOUR_LOCKED).getSize());
+    const auto fourLocked = BundleHost::hostStateFromPluginXml (FOUR_LOCKED);
+    plugin->setStateInformation (fourLocked.getData(), (int) fourLocked.getSize());
     plugin->prepareToPlay (48000.0, 512);
     processSilence (*plugin, 512, 20);
     expectFourLocked (*plugin, "after playing");
@@ -135,7 +120,7 @@ TEST (HostState, AProjectOpenedBypassedKeepsItsLearning)
     plugin->prepareToPlay (48000.0, 256);
     plugin->getBypassParameter()->setValueNotifyingHost (1.0f);
     processSilence (*plugin, 256, 4);
-    const auto state = hostStateFor (FOUR_LOCKED);
+    const auto state = BundleHost::hostStateFromPluginXml (FOUR_LOCKED);
     plugin->setStateInformation (state.getData(), (int) state.getSize());
     expectFourLocked (*plugin, "saved before any block");
     processSilence (*plugin, 256, 10);

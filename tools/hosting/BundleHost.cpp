@@ -66,6 +66,20 @@ double sineGainDb (juce::AudioPluginInstance& plugin, double freq, double rate, 
     return 20.0 * std::log10 (2.0 * std::sqrt (re * re + im * im) / measured / 0.25);
 }
 
+juce::MemoryBlock hostStateFromPluginXml (const juce::String& xmlText)
+{
+    juce::MemoryOutputStream blob;
+    blob.writeInt (0x21324356); // JUCE's binary XML: magic, size, text, terminator
+    blob.writeInt ((int) xmlText.getNumBytesAsUTF8());
+    blob.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    blob.writeByte (0);
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (blob.getMemoryBlock().toBase64Encoding());
+    juce::MemoryBlock wrapped;
+    juce::AudioProcessor::copyXmlToBinary (state, wrapped);
+    return wrapped;
+}
+
 void pumpMessages (int milliseconds)
 {
     auto* mm = juce::MessageManager::getInstance();

@@ -23,6 +23,11 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
 // both channels fed; the first second lets filters and smoothing settle.
 double sineGainDb (juce::AudioPluginInstance& plugin, double freq, double rate, int block);
 
+// The plug-in's own state blob (what ozo-render --state-out writes) as the
+// wrapping JUCE's VST3 host keeps it for a project: the component's state,
+// base64 inside "VST3PluginState". For setStateInformation.
+juce::MemoryBlock hostStateFromPluginXml (const juce::String& xmlText);
+
 // Lets queued host notifications (latency changes, parameter updates) arrive.
 void pumpMessages (int milliseconds = 20);
 } // namespace BundleHost
