@@ -79,6 +79,8 @@ OzoCanvas::OzoCanvas (CorvaneProcessor& p)
     lockButton.lockedImage = lockOnImage;
     lockButton.setClickingTogglesState (true);
     learnLockAttachment = std::make_unique<ButtonAttachment> (processor.getParameterState(), ParamID::LEARN_LOCKED, lockButton);
+    lockButton.setTooltip (learnLockTooltipText());
+    updateLearnTooltip();
 
     for (auto* routing : { &preButton, &postButton })
     {

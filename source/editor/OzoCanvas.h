@@ -3,6 +3,7 @@
 #include "editor/BypassLed.h"
 #include "editor/FootswitchButton.h"
 #include "editor/InputGainMirrorListener.h"
+#include "editor/LearnTooltip.h"
 #include "editor/LedMeter.h"
 #include "editor/LockButton.h"
 #include "editor/OzoButton.h"
@@ -77,6 +78,7 @@ private:
     void advanceTubeGlow();
     void followRouting();
     void updateLearnIndicator (juce::uint32 blinkClockMs);
+    void updateLearnTooltip();
 
     // What the static layer holds; a change of any of these paints it anew.
     struct StaticLayerKey
@@ -138,6 +140,8 @@ private:
     LockButton lockButton { "Lock" };
     std::unique_ptr<ButtonAttachment> learnLockAttachment;
     FootswitchButton footswitchButton { "Footswitch" };
+    LearnStatus learnTooltipStatus;
+    bool learnTooltipShown = false; // set once the tooltip has been written
     BypassLed bypassLed;
     std::unique_ptr<ButtonAttachment> bypassAttachment;
 

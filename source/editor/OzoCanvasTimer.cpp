@@ -1,5 +1,5 @@
 // The canvas's 33 ms tick: meters, tube glow, routing buttons, the Learn
-// indicator and the bypass LED.
+// indicator and tooltip, and the bypass LED.
 #include "editor/OzoCanvas.h"
 
 #include "editor/PanelLayout.h"
@@ -30,6 +30,7 @@ void OzoCanvas::tick (double nowMs, juce::uint32 blinkClockMs)
     advanceTubeGlow();
     followRouting();
     updateLearnIndicator (blinkClockMs);
+    updateLearnTooltip();
 
     bypassLed.advance (rawParameterValue (ParamID::BYPASS) > 0.5f);
     bypassLed.repaint();
@@ -97,4 +98,20 @@ void OzoCanvas::updateLearnIndicator (juce::uint32 blinkClockMs)
 
     if (learnButton.forceLit != wasLit)
         learnButton.repaint();
+}
+
+// The tooltip window reads the text again while it shows it, so a tip that
+// is open follows the learning as it goes.
+void OzoCanvas::updateLearnTooltip()
+{
+    LearnStatus status;
+    status.learning = processor.getEngine().learner.learningActive.load (std::memory_order_relaxed);
+    status.learnLocked = rawParameterValue (ParamID::LEARN_LOCKED) > 0.5f;
+    status.depthKnob = rawParameterValue (ParamID::DEPTH);
+    status.slots = processor.getEngine().suppressor.slotsToSave();
+    if (learnTooltipShown && status == learnTooltipStatus)
+        return;
+    learnTooltipStatus = status;
+    learnTooltipShown = true;
+    learnButton.setTooltip (learnTooltipText (status));
 }
