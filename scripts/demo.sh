@@ -2,7 +2,7 @@
 # Installs what is missing, builds the plug-in and ozo-render in Release,
 # installs the plug-in for VST3 hosts (~/.vst3), shows what a host sees of it,
 # and runs the main job: ozo-render's built-in demo, through the plug-in's own
-# processor. OZO_DEMO_DIR chooses where the demo's files go (default out/demo).
+# engine. OZO_DEMO_DIR chooses where the demo's files go (default out/demo).
 source "$(dirname "$0")/common.sh"
 
 ozo_install_missing "${OZO_PACKAGES[@]}"
