@@ -113,17 +113,28 @@ void SummaryReporter::printSummary() const
         }
     // Repaints at one size reuse the still layer; the first after a resize
     // builds it; at full drive the tubes' glow is painted live.
-    const std::pair<const char*, const char*> paints[] = {
-        { "EditorPaint/650x487", "editor paint, whole canvas at 650x487" },
-        { "EditorPaint/1000x750", "editor paint, whole canvas at 1000x750" },
-        { "EditorPaintFullDrive/1000x750", "editor paint at 1000x750, Tubo at 10 (tubes lit)" },
-        { "EditorPaintAfterResize/1000x750", "editor paint at 1000x750, first after a resize" },
-    };
-    for (const auto& [name, label] : paints)
+    // A tick repaints only what changed: its message-thread time, tick and
+    // clipped paint together.
+    struct Paint
     {
-        const double paintNs = ns (name);
+        const char* name;
+        const char* label;
+        const char* target;
+    };
+    const Paint paints[] = {
+        { "EditorPaint/650x487", "editor paint, whole canvas at 650x487", "" },
+        { "EditorPaint/1000x750", "editor paint, whole canvas at 1000x750", "<= 4 ms" },
+        { "EditorPaintFullDrive/1000x750", "editor paint at 1000x750, Tubo at 10 (tubes lit)", "" },
+        { "EditorPaintAfterResize/1000x750", "editor paint at 1000x750, first after a resize", "<= 8 ms" },
+        { "EditorTick/silence/1000x750", "editor tick at 1000x750: silence, Tubo 0, nothing moving", "nothing repainted" },
+        { "EditorTick/meters/1000x750", "editor tick at 1000x750: meters moving with music, Tubo 0", "<= 0.3 ms" },
+        { "EditorTick/tubesAndMeters/1000x750", "editor tick at 1000x750: tubes lit and flickering, meters moving", "<= 1 ms" },
+    };
+    for (const auto& paint : paints)
+    {
+        const double paintNs = ns (paint.name);
         if (paintNs > 0.0)
-            std::printf ("| %s | %.2f ms | %s |\n", label, paintNs * 1e-6, std::string (name) == "EditorPaint/1000x750" ? "<= 4 ms" : "");
+            std::printf ("| %s | %.3f ms | %s |\n", paint.label, paintNs * 1e-6, paint.target);
     }
     for (const auto& e : extras())
         std::printf ("| %s | %.3f %s | <= 1.5 MB |\n", e.name.c_str(), e.value, e.unit.c_str());

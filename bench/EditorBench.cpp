@@ -1,9 +1,12 @@
-// Painting the whole pedal into an image, as every 33 ms tick asks for.
+// Painting the pedal: the whole canvas, the first paint after a resize, and
+// what one 33 ms tick costs with the repaints it asks for.
 #include "editor/CorvaneEditor.h"
 #include "processor/CorvaneProcessor.h"
 #include "processor/Parameters.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 namespace
 {
@@ -67,8 +70,59 @@ void editorPaintAfterResizeBench (benchmark::State& state, int width, int height
     editor.reset();
 }
 
+// One timer tick as the message thread runs it in a host: the tick itself,
+// then painting what it asked to be repainted, clipped to those areas as the
+// window system asks for it. Music moves the meters when `music` is set.
+void editorTickBench (benchmark::State& state, float tubo, bool music)
+{
+    CorvaneProcessor processor;
+    auto editor = std::make_unique<CorvaneEditor> (processor);
+    editor->setSize (1000, 750);
+    auto& canvas = canvasOf (*editor);
+
+    auto& tuboParameter = *processor.getParameterState().getParameter (ParamID::TUBO);
+    tuboParameter.setValueNotifyingHost (tuboParameter.convertTo0to1 (tubo));
+    double clockMs = 0.0;
+    for (int tick = 0; tick < 200; ++tick, clockMs += 33.0)
+        canvas.tick (clockMs, (juce::uint32) clockMs);
+
+    juce::Image image (juce::Image::ARGB, 1000, 750, true);
+    {
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+    }
+
+    juce::Random random (5);
+    float phase = 0.0f;
+    for (auto _ : state)
+    {
+        if (music)
+        {
+            phase += 0.37f;
+            processor.getEngine().inputMeter.levelDb = -18.0f + 10.0f * std::sin (phase) + 4.0f * random.nextFloat();
+            processor.getEngine().outputMeter.levelDb = -21.0f + 10.0f * std::sin (phase + 0.5f) + 4.0f * random.nextFloat();
+        }
+        clockMs += 33.0;
+        canvas.tick (clockMs, (juce::uint32) clockMs);
+
+        juce::RectangleList<int> dirty;
+        for (const auto& area : canvas.getTickRepaints())
+            dirty.add (editor->getLocalArea (&canvas, area.toFloat()).getSmallestIntegerContainer());
+        if (! dirty.isEmpty())
+        {
+            juce::Graphics g (image);
+            g.reduceClipRegion (dirty);
+            editor->paintEntireComponent (g, true);
+        }
+    }
+    editor.reset();
+}
+
 const bool registered = []
 {
+    benchmark::RegisterBenchmark ("EditorTick/silence/1000x750", editorTickBench, 0.0f, false)->Unit (benchmark::kNanosecond);
+    benchmark::RegisterBenchmark ("EditorTick/meters/1000x750", editorTickBench, 0.0f, true)->Unit (benchmark::kNanosecond);
+    benchmark::RegisterBenchmark ("EditorTick/tubesAndMeters/1000x750", editorTickBench, 10.0f, true)->Unit (benchmark::kNanosecond);
     benchmark::RegisterBenchmark ("EditorPaint/650x487", editorPaintBench, 650, 487, 0.0f)->Unit (benchmark::kNanosecond);
     benchmark::RegisterBenchmark ("EditorPaint/1000x750", editorPaintBench, 1000, 750, 0.0f)->Unit (benchmark::kNanosecond);
     benchmark::RegisterBenchmark ("EditorPaintFullDrive/1000x750", editorPaintBench, 1000, 750, 10.0f)

@@ -60,6 +60,16 @@ public:
     // How often the static layer has been painted since construction.
     int getStaticLayerBuilds() const noexcept { return staticLayerBuilds; }
 
+    // What the last tick asked to be repainted, in the canvas's coordinates.
+    // A tick repaints only what changed: a meter or LED whose lights moved,
+    // the tube windows (and the bloom around them) while their glow moves,
+    // a button whose light or state changed. Nothing else.
+    const juce::RectangleList<int>& getTickRepaints() const noexcept { return tickRepaints; }
+
+    // Where the lit tubes are painted, and the outer edge of their bloom.
+    static juce::Rectangle<float> tubeWindowArea() noexcept;
+    static juce::Rectangle<float> bloomArea() noexcept;
+
     // The window's colour behind the canvas. The editor fills with it and the
     // static layer starts from it, so the artwork's edge pixels blend onto the same colour.
     static constexpr juce::uint32 BACKDROP = 0xff000000;
@@ -79,6 +89,8 @@ private:
     void followRouting();
     void updateLearnIndicator (juce::uint32 blinkClockMs);
     void updateLearnTooltip();
+    void repaintOnTick (juce::Rectangle<int> area);
+    void repaintOnTick (juce::Component& child) { repaintOnTick (child.getBoundsInParent()); }
 
     // What the static layer holds; a change of any of these paints it anew.
     struct StaticLayerKey
@@ -140,6 +152,8 @@ private:
     LockButton lockButton { "Lock" };
     std::unique_ptr<ButtonAttachment> learnLockAttachment;
     FootswitchButton footswitchButton { "Footswitch" };
+    juce::RectangleList<int> tickRepaints;
+    float drawnTubeGlow = -1.0f; // the glow the tubes were last repainted for; none yet
     LearnStatus learnTooltipStatus;
     bool learnTooltipShown = false; // set once the tooltip has been written
     BypassLed bypassLed;

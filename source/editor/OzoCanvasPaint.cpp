@@ -14,21 +14,6 @@ namespace
 {
 using Layers = OzoKnobLookAndFeel::Layers;
 
-juce::Rectangle<float> tubeWindowArea()
-{
-    using PanelLayout::TUBE_WINDOWS;
-    return juce::Rectangle<int> (TUBE_WINDOWS.x, TUBE_WINDOWS.y, TUBE_WINDOWS.w, TUBE_WINDOWS.h).toFloat();
-}
-
-// The outer of the bloom's two ellipses, which holds the inner one.
-juce::Rectangle<float> bloomArea()
-{
-    const auto windows = tubeWindowArea();
-    const auto cx = windows.getCentreX(), cy = windows.getCentreY();
-    const auto r = 0.425f * windows.getWidth();
-    return { cx - 1.8f * r, cy - 1.3f * r, 3.6f * r, 2.6f * r };
-}
-
 // Whether the ellipse inscribed in `ellipse` comes within `distance` of
 // `point`. Its outline is walked in steps no longer than the slack added.
 bool ellipseComesWithin (juce::Rectangle<float> ellipse, juce::Point<float> point, float distance)
@@ -118,6 +103,21 @@ juce::uint32 OzoCanvas::knobsClearOfLiveArt (float physicalScale) noexcept
     }
 
     return clear;
+}
+
+juce::Rectangle<float> OzoCanvas::tubeWindowArea() noexcept
+{
+    using PanelLayout::TUBE_WINDOWS;
+    return juce::Rectangle<int> (TUBE_WINDOWS.x, TUBE_WINDOWS.y, TUBE_WINDOWS.w, TUBE_WINDOWS.h).toFloat();
+}
+
+// The outer of the bloom's two ellipses, which holds the inner one.
+juce::Rectangle<float> OzoCanvas::bloomArea() noexcept
+{
+    const auto windows = tubeWindowArea();
+    const auto cx = windows.getCentreX(), cy = windows.getCentreY();
+    const auto r = 0.425f * windows.getWidth();
+    return { cx - 1.8f * r, cy - 1.3f * r, 3.6f * r, 2.6f * r };
 }
 
 void OzoCanvas::paint (juce::Graphics& g)

@@ -26,16 +26,40 @@ void OzoCanvas::timerCallback()
 
 void OzoCanvas::tick (double nowMs, juce::uint32 blinkClockMs)
 {
+    tickRepaints.clear();
+
     advanceMeters (nowMs);
     advanceTubeGlow();
     followRouting();
     updateLearnIndicator (blinkClockMs);
     updateLearnTooltip();
 
+    const auto bypassBrightness = bypassLed.brightness;
     bypassLed.advance (rawParameterValue (ParamID::BYPASS) > 0.5f);
-    bypassLed.repaint();
+    if (bypassLed.brightness != bypassBrightness)
+        repaintOnTick (bypassLed);
+}
 
-    repaint();
+// A control the area cuts into is repainted whole: painted through a cut,
+// a drop shadow is blurred over the cut part only and its pixels along the
+// cut differ from the whole picture's.
+void OzoCanvas::repaintOnTick (juce::Rectangle<int> area)
+{
+    for (bool grown = true; grown;)
+    {
+        grown = false;
+        for (auto* child : getChildren())
+        {
+            const auto bounds = child->getBoundsInParent();
+            if (child->isVisible() && bounds.intersects (area) && ! area.contains (bounds))
+            {
+                area = area.getUnion (bounds);
+                grown = true;
+            }
+        }
+    }
+    tickRepaints.add (area);
+    repaint (area);
 }
 
 void OzoCanvas::advanceMeters (double nowMs)
@@ -53,8 +77,10 @@ void OzoCanvas::advanceMeters (double nowMs)
 
     for (auto* meter : { &inputLedMeter, &outputLedMeter })
     {
+        const auto lights = meter->segmentLevels;
         meter->advance (fall);
-        meter->repaint();
+        if (meter->segmentLevels != lights)
+            repaintOnTick (*meter);
     }
 }
 
@@ -66,19 +92,36 @@ void OzoCanvas::advanceTubeGlow()
 
     const auto flicker = 1.0f + FLICKER_DEPTH_SLOW * std::sin (2.0f * tubePhase) + FLICKER_DEPTH_FAST * std::sin (5.3f * tubePhase);
     tubeGlowFlicker = juce::jlimit (0.0f, 1.0f, flicker * tubeGlow);
+
+    // The windows are repainted while what they show moves (a glow below
+    // 0.001 shows nothing), with the bloom's area while it shows or showed.
+    const auto shown = tubeGlowFlicker > 0.001f ? tubeGlowFlicker : 0.0f;
+    if (shown == drawnTubeGlow)
+        return;
+    auto area = tubeWindowArea();
+    if (juce::jmax (shown, drawnTubeGlow) > BLOOM_THRESHOLD)
+        area = area.getUnion (bloomArea());
+    drawnTubeGlow = shown;
+    repaintOnTick (area.getSmallestIntegerContainer().expanded (1));
 }
 
 void OzoCanvas::followRouting()
 {
     // Keeps the pair in step with host automation and preset loads.
     const auto routing = rawParameterValue (ParamID::PRE_POST);
-    preButton.setToggleState (routing <= 0.5f, juce::dontSendNotification);
-    postButton.setToggleState (routing > 0.5f, juce::dontSendNotification);
+    for (auto [button, on] : { std::pair { &preButton, routing <= 0.5f }, std::pair { &postButton, routing > 0.5f } })
+    {
+        if (button->getToggleState() == on)
+            continue;
+        button->setToggleState (on, juce::dontSendNotification);
+        repaintOnTick (*button);
+    }
 }
 
 void OzoCanvas::updateLearnIndicator (juce::uint32 blinkClockMs)
 {
     const auto wasLit = learnButton.forceLit;
+    const auto wasColour = learnButton.litColour;
 
     if (processor.getEngine().suppressor.allSlotsLocked.load (std::memory_order_relaxed))
     {
@@ -96,8 +139,8 @@ void OzoCanvas::updateLearnIndicator (juce::uint32 blinkClockMs)
         learnButton.forceLit = false;
     }
 
-    if (learnButton.forceLit != wasLit)
-        learnButton.repaint();
+    if (learnButton.forceLit != wasLit || (learnButton.forceLit && learnButton.litColour != wasColour))
+        repaintOnTick (learnButton);
 }
 
 // The tooltip window reads the text again while it shows it, so a tip that
