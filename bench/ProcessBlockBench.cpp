@@ -1,6 +1,7 @@
 // processBlock per configuration, rate, block size and channel count, and the
 // floor: a bare 4x oversampler (the same two maximum-quality half-band FIR
 // stages) doing its up and down round trip on the same buffers.
+#include "BenchLoops.h"
 #include "dsp/HalfBandOversampler.h"
 #include "common/Configurations.h"
 #include "processor/CorvaneProcessor.h"
@@ -15,6 +16,7 @@ namespace
 {
 using ozo::config::Configuration;
 using ozo::config::configurations;
+using ozo::bench::roundTrip;
 
 // Four locked slots, handed over the way a host restores a project.
 juce::MemoryBlock fourSlotState()
@@ -27,16 +29,6 @@ juce::MemoryBlock fourSlotState()
     juce::MemoryBlock blob;
     source.getStateInformation (blob);
     return blob;
-}
-
-juce::AudioBuffer<float> noise (int channels, int samples)
-{
-    juce::AudioBuffer<float> buffer (channels, samples);
-    juce::Random random (17);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (ch, i, 0.4f * (2.0f * random.nextFloat() - 1.0f));
-    return buffer;
 }
 
 void processBlockBench (benchmark::State& state, const Configuration& config, double rate, int block, int channels)
@@ -69,46 +61,15 @@ void processBlockBench (benchmark::State& state, const Configuration& config, do
     // would be fed many times faster than real time and crowd this thread's core.
     p->getEngine().learner.stop();
 
-    const auto source = noise (channels, block);
-    juce::AudioBuffer<float> buffer (channels, block);
-    juce::MidiBuffer midi;
-    for (auto _ : state)
-    {
-        for (int ch = 0; ch < channels; ++ch)
-            buffer.copyFrom (ch, 0, source, ch, 0, block);
-        p->processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    state.SetItemsProcessed ((int64_t) state.iterations() * block);
+    ozo::bench::timeProcessBlock (state, *p, block, channels);
     p->releaseResources();
-}
-
-// The up-and-down round trip alone, on the same buffers as processBlock.
-template <typename Oversampler>
-void roundTrip (benchmark::State& state, Oversampler& oversampler, int block, int channels)
-{
-    const auto source = noise (channels, block);
-    juce::AudioBuffer<float> buffer (channels, block);
-    for (auto _ : state)
-    {
-        for (int ch = 0; ch < channels; ++ch)
-            buffer.copyFrom (ch, 0, source, ch, 0, block);
-        juce::dsp::AudioBlock<float> audio (buffer);
-        auto up = oversampler.processSamplesUp (audio);
-        benchmark::DoNotOptimize (up.getChannelPointer (0));
-        oversampler.processSamplesDown (audio);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    state.SetItemsProcessed ((int64_t) state.iterations() * block);
 }
 
 // The floor: the framework's oversampler with the same two stages.
 void floorBench (benchmark::State& state, double rate, int block, int channels)
 {
     juce::ignoreUnused (rate);
-    juce::dsp::Oversampling<float> oversampler ((size_t) channels, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
-    oversampler.initProcessing ((size_t) block);
-    roundTrip (state, oversampler, block, channels);
+    ozo::bench::floorRoundTrip (state, block, channels);
 }
 
 // The plug-in's own oversampler: the same filters and samples as the floor.

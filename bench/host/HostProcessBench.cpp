@@ -3,11 +3,11 @@
 // and the floor (JUCE's 4x oversampler round trip) in the same process.
 #include "HostBench.h"
 
+#include "../BenchLoops.h"
+
 #include "BundleHost.h"
 #include "common/Configurations.h"
 
-#include <benchmark/benchmark.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <memory>
 #include <string>
@@ -50,16 +50,6 @@ juce::MemoryBlock fourLockedSlots()
     return BundleHost::hostStateFromPluginXml (xml);
 }
 
-juce::AudioBuffer<float> noise (int channels, int samples)
-{
-    juce::AudioBuffer<float> buffer (channels, samples);
-    juce::Random random (17);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (ch, i, 0.4f * (2.0f * random.nextFloat() - 1.0f));
-    return buffer;
-}
-
 void hostedProcessBench (benchmark::State& state, const Configuration& config, int block, int channels)
 {
     auto plugin = loadConfigured (config, block, channels);
@@ -68,38 +58,14 @@ void hostedProcessBench (benchmark::State& state, const Configuration& config, i
         state.SkipWithError ("the bundle did not load");
         return;
     }
-    const auto source = noise (channels, block);
-    juce::AudioBuffer<float> buffer (channels, block);
-    juce::MidiBuffer midi;
-    for (auto _ : state)
-    {
-        for (int ch = 0; ch < channels; ++ch)
-            buffer.copyFrom (ch, 0, source, ch, 0, block);
-        plugin->processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    state.SetItemsProcessed ((int64_t) state.iterations() * block);
+    ozo::bench::timeProcessBlock (state, *plugin, block, channels);
     plugin->releaseResources();
 }
 
-// The floor: the framework's oversampler with the plug-in's two stages.
+// The floor, in this process.
 void hostFloorBench (benchmark::State& state, int block, int channels)
 {
-    juce::dsp::Oversampling<float> oversampler ((size_t) channels, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
-    oversampler.initProcessing ((size_t) block);
-    const auto source = noise (channels, block);
-    juce::AudioBuffer<float> buffer (channels, block);
-    for (auto _ : state)
-    {
-        for (int ch = 0; ch < channels; ++ch)
-            buffer.copyFrom (ch, 0, source, ch, 0, block);
-        juce::dsp::AudioBlock<float> audio (buffer);
-        auto up = oversampler.processSamplesUp (audio);
-        benchmark::DoNotOptimize (up.getChannelPointer (0));
-        oversampler.processSamplesDown (audio);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    state.SetItemsProcessed ((int64_t) state.iterations() * block);
+    ozo::bench::floorRoundTrip (state, block, channels);
 }
 
 const bool registered = []
