@@ -34,7 +34,6 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
-
     // The saved state's slots, handed over whole in both directions.
     void restoreSlots (const SlotRecords& records) noexcept { engine.suppressor.restoreSlots (records); }
     bool isSlotRestorePending() const noexcept { return engine.suppressor.isRestorePending(); }
