@@ -15,21 +15,29 @@ void LevelMeter::prepare (double newSampleRate)
     clipped.store (false, std::memory_order_relaxed);
 }
 
-void LevelMeter::process (const juce::AudioBuffer<float>& buffer)
+// One meter's pass over one buffer: the per-sample step, then publishing.
+struct LevelMeter::Run
 {
-    const int numChannels = juce::jmin (buffer.getNumChannels(), 2);
-    const int numSamples = buffer.getNumSamples();
-    if (numChannels == 0 || numSamples == 0)
-        return;
+    LevelMeter& meter;
+    const float* left;
+    const float* right;
+    int numChannels;
+    float channelScale;
+    float ms;
+    int holdCounter;
 
-    const float* left = buffer.getReadPointer (0);
-    const float* right = numChannels > 1 ? buffer.getReadPointer (1) : nullptr;
-    const float channelScale = 1.0f / (float) numChannels;
+    Run (LevelMeter& m, const juce::AudioBuffer<float>& buffer)
+        : meter (m),
+          left (buffer.getReadPointer (0)),
+          right (buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : nullptr),
+          numChannels (juce::jmin (buffer.getNumChannels(), 2)),
+          channelScale (1.0f / (float) numChannels),
+          ms (m.meanSquare),
+          holdCounter (m.clipHoldCounter)
+    {
+    }
 
-    float ms = meanSquare;
-    int holdCounter = clipHoldCounter;
-
-    for (int i = 0; i < numSamples; ++i)
+    void step (int i) noexcept
     {
         float sumSquares = left[i] * left[i];
         float peak = std::abs (left[i]);
@@ -40,20 +48,57 @@ void LevelMeter::process (const juce::AudioBuffer<float>& buffer)
         }
 
         const float m = numChannels == 1 ? sumSquares : sumSquares * channelScale;
-        const float coeff = m > ms ? attackCoeff : releaseCoeff; // a select, not a jump
+        const float coeff = m > ms ? meter.attackCoeff : meter.releaseCoeff; // a select, not a jump
         ms += (m - ms) * coeff;
 
         if (peak >= 1.0f)
-            holdCounter = clipHoldSamples;
+            holdCounter = meter.clipHoldSamples;
         else if (holdCounter > 0)
             --holdCounter;
     }
 
-    meanSquare = ms;
-    clipHoldCounter = holdCounter;
+    void publish() noexcept
+    {
+        meter.meanSquare = ms;
+        meter.clipHoldCounter = holdCounter;
 
-    const float rms = std::sqrt (juce::jmax (ms, 0.0f));
-    const float db = rms > 0.0f ? juce::jmax (20.0f * std::log10 (rms), -100.0f) : -100.0f;
-    levelDb.store (db, std::memory_order_relaxed);
-    clipped.store (holdCounter > 0, std::memory_order_relaxed);
+        const float rms = std::sqrt (juce::jmax (ms, 0.0f));
+        const float db = rms > 0.0f ? juce::jmax (20.0f * std::log10 (rms), -100.0f) : -100.0f;
+        meter.levelDb.store (db, std::memory_order_relaxed);
+        meter.clipped.store (holdCounter > 0, std::memory_order_relaxed);
+    }
+};
+
+void LevelMeter::process (const juce::AudioBuffer<float>& buffer)
+{
+    const int numSamples = buffer.getNumSamples();
+    if (buffer.getNumChannels() == 0 || numSamples == 0)
+        return;
+
+    Run run (*this, buffer);
+    for (int i = 0; i < numSamples; ++i)
+        run.step (i);
+    run.publish();
+}
+
+void LevelMeter::processTwo (LevelMeter& first, const juce::AudioBuffer<float>& firstBuffer,
+                             LevelMeter& second, const juce::AudioBuffer<float>& secondBuffer)
+{
+    const int numSamples = firstBuffer.getNumSamples();
+    if (secondBuffer.getNumSamples() != numSamples || firstBuffer.getNumChannels() == 0 || secondBuffer.getNumChannels() == 0
+        || numSamples == 0)
+    {
+        first.process (firstBuffer);
+        second.process (secondBuffer);
+        return;
+    }
+
+    Run a (first, firstBuffer), b (second, secondBuffer);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        a.step (i);
+        b.step (i);
+    }
+    a.publish();
+    b.publish();
 }

@@ -19,4 +19,13 @@ struct LevelMeter
 
     void prepare (double newSampleRate);
     void process (const juce::AudioBuffer<float>& buffer);
+
+    // Two meters over their own buffers of the same length in one pass: each
+    // meter's smoothing waits on its own last result, so two side by side
+    // cost little more than one. Every value is what process gives.
+    static void processTwo (LevelMeter& first, const juce::AudioBuffer<float>& firstBuffer,
+                            LevelMeter& second, const juce::AudioBuffer<float>& secondBuffer);
+
+private:
+    struct Run;
 };

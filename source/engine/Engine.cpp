@@ -98,12 +98,11 @@ void Engine::process (juce::AudioBuffer<float>& buffer, const EngineSettings& se
         suppressor.startLearning();
 
     applyGain (settings.inputGainDb, buffer);
-    inputMeter.process (buffer);
 
-    // Delta listening plays what the suppressor takes out of this.
+    // The input meter reads this copy at the end of the chunk, beside the
+    // output meter; delta listening plays what the suppressor takes out of it.
+    dryBuffer.makeCopyOf (buffer, true);
     const bool delta = settings.delta;
-    if (delta)
-        dryBuffer.makeCopyOf (buffer, true);
     feedAnalyzer (buffer);
 
     const float depthDb = delta ? DELTA_DEPTH_DB : settings.depthDb;
@@ -138,7 +137,7 @@ void Engine::process (juce::AudioBuffer<float>& buffer, const EngineSettings& se
     }
 
     applyGain (settings.outputGainDb, buffer);
-    outputMeter.process (buffer);
+    LevelMeter::processTwo (inputMeter, dryBuffer, outputMeter, buffer);
 }
 
 bool Engine::isSane (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept

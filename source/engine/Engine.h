@@ -11,11 +11,12 @@
 
 // The whole sound of the pedal, with no plug-in wrapper around it: what a
 // host, the offline renderer or a test drives through prepare, process and
-// the status it reads back. One chunk, in order: input gain and meter, the
-// dry copy and the analysis feed, the suppressor's first pass, then either
-// the delta (what the suppressor removed, 9 dB louder) or the tone stage and,
-// in POST, the second pass; then output gain and meter. Bypass is the input
-// delayed by the latency.
+// the status it reads back. One chunk, in order: input gain, the dry copy
+// and the analysis feed, the suppressor's first pass, then either the delta
+// (what the suppressor removed, 9 dB louder) or the tone stage and, in POST,
+// the second pass; then output gain, and the input meter (over the dry copy)
+// and the output meter side by side. Bypass is the input delayed by the
+// latency.
 class Engine
 {
 public:
@@ -83,7 +84,7 @@ public:
     LevelMeter inputMeter;
     LevelMeter outputMeter;
     Suppressor suppressor;
-    juce::AudioBuffer<float> dryBuffer; // the chunk before the suppressor, while listening to the delta
+    juce::AudioBuffer<float> dryBuffer; // the chunk after the input gain, before the suppressor
     Learner learner;
     ToneStage toneStage;
 

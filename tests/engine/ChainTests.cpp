@@ -213,3 +213,38 @@ TEST (Chain, MonoLayoutRunsEndToEnd)
     EXPECT_LT (level, 1.0);
     EXPECT_GT (p->engine.outputMeter.levelDb.load(), -30.0f);
 }
+
+TEST (Meters, TwoSideBySideReadExactlyWhatEachReadsAlone)
+{
+    // The input and output meters run in one pass; every published level,
+    // clip flag and inner state must be the one a meter of its own gives,
+    // mono and stereo, through clips, silence and chunks of odd lengths.
+    for (const int channels : { 1, 2 })
+    {
+        LevelMeter pairedIn, pairedOut, aloneIn, aloneOut;
+        for (auto* meter : { &pairedIn, &pairedOut, &aloneIn, &aloneOut })
+            meter->prepare (48000.0);
+        juce::Random random (21);
+        for (const int n : { 512, 37, 1, 480, 2048, 3 })
+        {
+            juce::AudioBuffer<float> in (channels, n), out (channels, n);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                {
+                    in.setSample (ch, i, (n == 37 && i == 5) ? 1.2f : 0.8f * (2.0f * random.nextFloat() - 1.0f));
+                    out.setSample (ch, i, n == 2048 ? 0.0f : 0.3f * (2.0f * random.nextFloat() - 1.0f));
+                }
+            LevelMeter::processTwo (pairedIn, in, pairedOut, out);
+            aloneIn.process (in);
+            aloneOut.process (out);
+            for (const auto& [paired, alone] : { std::pair { &pairedIn, &aloneIn }, std::pair { &pairedOut, &aloneOut } })
+            {
+                ASSERT_EQ (paired->levelDb.load(), alone->levelDb.load()) << channels << " ch, chunk " << n;
+                ASSERT_EQ (paired->clipped.load(), alone->clipped.load());
+                ASSERT_EQ (paired->meanSquare, alone->meanSquare);
+                ASSERT_EQ (paired->clipHoldCounter, alone->clipHoldCounter);
+            }
+        }
+        EXPECT_TRUE (pairedIn.clipped.load()) << "the clip in the 37-sample chunk is still held";
+    }
+}
