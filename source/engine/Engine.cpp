@@ -26,8 +26,11 @@ void Engine::prepare (double sr, int maxBlock, int numInputs, int numOutputs, bo
     suppressor.prepare (sr);
     slotStepPhase = 0;
 
-    if (dryBuffer.getNumChannels() != numInputs || dryBuffer.getNumSamples() != maxBlock)
-        dryBuffer.setSize (numInputs, maxBlock, false, false, false);
+    // The dry copy takes every channel of a chunk (surplus outputs too), so
+    // copying into it never has to grow it on the audio thread.
+    const int dryChannels = juce::jmax (numInputs, numOutputs);
+    if (dryBuffer.getNumChannels() != dryChannels || dryBuffer.getNumSamples() != maxBlock)
+        dryBuffer.setSize (dryChannels, maxBlock, false, false, false);
 
     toneStage.prepare (sr, maxBlock, numInputs);
     // Every path around the oversampler is delayed as much as it.
@@ -102,9 +105,9 @@ void Engine::process (juce::AudioBuffer<float>& buffer, const EngineSettings& se
     // The input meter reads this copy at the end of the chunk, beside the
     // output meter; delta listening plays what the suppressor takes out of it.
     dryBuffer.makeCopyOf (buffer, true);
-    const bool delta = settings.delta;
     feedAnalyzer (buffer);
 
+    const bool delta = settings.delta;
     const float depthDb = delta ? DELTA_DEPTH_DB : settings.depthDb;
     CandidateFrame frame;
     const bool learning = learner.learningActive.load();

@@ -72,10 +72,7 @@ void Suppressor::update (float depthDb, bool step, bool learning, const Candidat
         {
             SlotTracking::dropCandidates (slots);
         }
-    }
 
-    if (step)
-    {
         if (depthDb != lastDepthDb)
         {
             lastDepthDb = depthDb;

@@ -145,12 +145,6 @@ void applyParameterSettings (juce::AudioProcessorValueTreeState& parameters,
             param->setValueNotifyingHost (param->convertTo0to1 (setting.plainValue));
 }
 
-bool isSwitchOn (juce::AudioProcessorValueTreeState& parameters, const char* id)
-{
-    const auto* raw = parameters.getRawParameterValue (id);
-    return raw != nullptr && raw->load() > 0.5f;
-}
-
 juce::String describeChangedParameters (juce::AudioProcessorValueTreeState& parameters)
 {
     juce::StringArray changed;

@@ -26,7 +26,6 @@ juce::Result parseParameterSettings (const juce::StringArray& texts,
 void applyParameterSettings (juce::AudioProcessorValueTreeState& parameters,
                              const std::vector<ParameterSetting>& settings);
 
-bool isSwitchOn (juce::AudioProcessorValueTreeState& parameters, const char* id);
 
 // "DEPTH -10.0, PRE_POST POST" for the parameters away from their defaults.
 juce::String describeChangedParameters (juce::AudioProcessorValueTreeState& parameters);

@@ -90,20 +90,13 @@ void collectSlots (const Engine& engine, RenderResult& result)
     }
 }
 
-float rawValue (juce::AudioProcessorValueTreeState& params, const char* id)
+void addNotes (const EngineSettings& settings, bool learning, RenderResult& result)
 {
-    const auto* raw = params.getRawParameterValue (id);
-    return raw != nullptr ? raw->load() : 0.0f;
-}
-
-void addNotes (CorvaneProcessor& project, bool learning, RenderResult& result)
-{
-    auto& params = project.getParameterState();
-    if (learning && rawValue (params, ParamID::DEPTH) >= 0.0f)
+    if (learning && settings.depthDb >= 0.0f)
         result.notes.add ("DEPTH is 0, so the locked slots do not cut; try --set DEPTH=-10 (a 30 dB cut)");
-    if (isSwitchOn (params, ParamID::BYPASS))
+    if (settings.bypass)
         result.notes.add ("BYPASS is on: the plug-in passes the input through untouched, delayed by its latency");
-    if (isSwitchOn (params, ParamID::DELTA))
+    if (settings.delta)
         result.notes.add ("DELTA is on: the output is only what the suppressor removes, 9 dB louder");
 }
 
@@ -245,7 +238,7 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
     result.latencySamples = engine->getLatencySamples();
     result.latencyCompensated = options.latencyCompensate;
     result.changedParameters = describeChangedParameters (project->getParameterState());
-    addNotes (*project, learning, result);
+    addNotes (engineSettings, learning, result);
 
     if (outputs.state != nullptr)
     {
