@@ -1,6 +1,7 @@
 // A kept shadow mask must fill exactly the pixels a fresh juce::DropShadow
 // fills, at every scale and clip the editor paints with, and be blurred
 // anew exactly when the shape or the shadow's size changes.
+#include "EditorTestSupport.h"
 #include "editor/CachedShadow.h"
 
 #include <gtest/gtest.h>
@@ -54,20 +55,9 @@ juce::Image paintWith (const Paint& p, const std::function<void (juce::Graphics&
     draw (g, path, juce::DropShadow (juce::Colours::black.withAlpha (0.5f), p.radius, p.offset));
     return image;
 }
-
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData pb (b, juce::Image::BitmapData::readOnly);
-    int count = 0;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            count += pa.getPixelColour (x, y) != pb.getPixelColour (x, y) ? 1 : 0;
-
-    return count;
-}
 } // namespace
+
+using editortest::differingPixels;
 
 TEST (CachedShadow, FillsTheSamePixelsAsAFreshDropShadowAndBlursAnewOnlyWhenTheShapeChanges)
 {

@@ -27,15 +27,6 @@ juce::Image repaintedOver (const juce::Image& before, OzoCanvas& canvas, const j
     }
     return result;
 }
-
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return differing;
-}
 } // namespace
 
 TEST (EditorRepaint, TicksRepaintExactlyWhatChanged)

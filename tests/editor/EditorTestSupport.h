@@ -137,6 +137,20 @@ inline void writePng (const juce::Image& image, const juce::String& name)
     juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
+// How many pixels two pictures of the same size differ in.
+inline int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pb (b, juce::Image::BitmapData::readOnly);
+    int count = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += pa.getPixelColour (x, y) != pb.getPixelColour (x, y) ? 1 : 0;
+
+    return count;
+}
+
 inline float colourDistance (juce::Colour a, juce::Colour b)
 {
     const auto dr = (float) a.getRed() - (float) b.getRed();
