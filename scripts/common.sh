@@ -13,6 +13,11 @@ OZO_PACKAGES=(
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth
+    # The standalone app's JACK support (headers; JUCE loads libjack itself),
+    # and a JACK server to test it on.
+    libjack-jackd2-dev jackd2
+    # Debian's LV2 tools and schemas, to test the LV2 bundle with.
+    lilv-utils sordi lv2-dev
 )
 
 ozo_install_missing() {
