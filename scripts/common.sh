@@ -16,8 +16,9 @@ OZO_PACKAGES=(
     # The standalone app's JACK support (headers; JUCE loads libjack itself),
     # and a JACK server to test it on.
     libjack-jackd2-dev jackd2
-    # Debian's LV2 tools and schemas, to test the LV2 bundle with.
-    lilv-utils sordi lv2-dev
+    # Debian's LV2 tools and schemas, to test the LV2 bundle with, and the
+    # desktop entry checker for the app's menu entry.
+    lilv-utils sordi lv2-dev desktop-file-utils
 )
 
 ozo_install_missing() {
@@ -42,8 +43,4 @@ ozo_configure() {
 
 ozo_build() {
     cmake --build "$OZO_BUILD" --parallel "$OZO_JOBS" "$@"
-}
-
-ozo_bundle() {
-    echo "$OZO_BUILD/OzoVantrelGuitar_artefacts/Release/VST3/OZO Vantrel Guitar.vst3"
 }

@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the plug-in and ozo-render in Release,
-# installs the plug-in for VST3 hosts (~/.vst3), shows what a host sees of it,
-# and runs the main job: ozo-render's built-in demo, through the plug-in's own
+# Installs what is missing, builds the plug-in (VST3 and LV2), the standalone
+# app and ozo-render in Release, installs them for the user (~/.vst3, ~/.lv2,
+# ~/.local/bin with a menu entry), shows what a host sees of the plug-in, and
+# runs the main job: ozo-render's built-in demo, through the plug-in's own
 # engine. OZO_DEMO_DIR chooses where the demo's files go (default out/demo).
 source "$(dirname "$0")/common.sh"
 
 ozo_install_missing "${OZO_PACKAGES[@]}"
 ozo_configure -DOZO_BUILD_TESTS=OFF
-ozo_build --target OzoVantrelGuitar_VST3 ozo-hostinfo ozo-render
+ozo_build --target OzoVantrelGuitar_VST3 OzoVantrelGuitar_LV2 OzoVantrelGuitar_Standalone ozo-hostinfo ozo-render
 
-mkdir -p "$HOME/.vst3"
-rm -rf "$HOME/.vst3/OZO Vantrel Guitar.vst3"
-cp -R "$(ozo_bundle)" "$HOME/.vst3/"
-echo "==> Installed $HOME/.vst3/OZO Vantrel Guitar.vst3"
+bash "$OZO_ROOT/scripts/install.sh" "$OZO_BUILD"
 
 "$OZO_BUILD/tools/ozo-hostinfo" "$HOME/.vst3/OZO Vantrel Guitar.vst3"
 

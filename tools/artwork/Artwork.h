@@ -50,4 +50,7 @@ juce::Image renderFrontPanel (const Fonts& fonts);
 juce::Image renderBackPanel (const Fonts& fonts);
 juce::Image renderTubeStrip (bool lit);
 juce::Image renderPadlock (bool locked);
+
+// The standalone app's icon, square, with a transparent surround.
+juce::Image renderAppIcon (const Fonts& fonts, int size);
 } // namespace Artwork

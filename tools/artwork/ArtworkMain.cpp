@@ -1,4 +1,5 @@
-// ozo-artwork: draws the pedal's pictures and writes them into resources/.
+// ozo-artwork: draws the pedal's pictures and writes them into resources/,
+// and the standalone app's icon into packaging/linux/.
 //
 //   ozo-artwork [resources directory [preview directory]]
 //
@@ -59,7 +60,8 @@ int main (int argc, char** argv)
                  && writeImage (Artwork::renderTubeStrip (false), resources.getChildFile ("tube_off.png"), png)
                  && writeImage (Artwork::renderTubeStrip (true), resources.getChildFile ("tube_on.png"), png)
                  && writeImage (Artwork::renderPadlock (false), resources.getChildFile ("Candado_off.png"), png)
-                 && writeImage (Artwork::renderPadlock (true), resources.getChildFile ("Candado_on.png"), png);
+                 && writeImage (Artwork::renderPadlock (true), resources.getChildFile ("Candado_on.png"), png)
+                 && writeImage (Artwork::renderAppIcon (fonts, 256), juce::File (OZO_PACKAGING_DIR).getChildFile ("ozo-vantrel-guitar.png"), png);
 
     if (ok && argc > 2)
     {
