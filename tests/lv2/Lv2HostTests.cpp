@@ -221,10 +221,17 @@ TEST (Lv2Host, FollowsTheHostsParameterChanges)
     outGain->setValueNotifyingHost ((-6.0f + 15.0f) / 30.0f);
     EXPECT_NEAR (BundleHost::sineGainDb (*lv2, 1000.0, RATE, BLOCK), -6.0, 0.05);
 
-    auto* bypass = BundleHost::findParameter (*lv2, "Bypass");
-    ASSERT_NE (bypass, nullptr);
-    bypass->setValueNotifyingHost (1.0f);
+    // The host's own bypass (the plug-in's lv2:enabled port) is the footswitch.
+    juce::AudioProcessorParameter* hostBypass = nullptr;
+    for (auto* p : lv2->getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
+            if (! hosted->getParameterID().startsWith ("des:") && p->getName (64) == "Bypass")
+                hostBypass = p;
+    ASSERT_NE (hostBypass, nullptr);
+    hostBypass->setValueNotifyingHost (1.0f);
     EXPECT_NEAR (BundleHost::sineGainDb (*lv2, 3121.0, RATE, BLOCK), 0.0, 0.05);
+    hostBypass->setValueNotifyingHost (0.0f);
+    EXPECT_NEAR (BundleHost::sineGainDb (*lv2, 3121.0, RATE, BLOCK), -7.5, 0.05);
 }
 
 // A pedal learned and set up in ozo-render, loaded into an LV2 host's
