@@ -16,9 +16,9 @@ OZO_PACKAGES=(
     # The standalone app's JACK support (headers; JUCE loads libjack itself),
     # and a JACK server to test it on.
     libjack-jackd2-dev jackd2
-    # Debian's LV2 tools and schemas, to test the LV2 bundle with, and the
-    # desktop entry checker for the app's menu entry.
-    lilv-utils sordi lv2-dev desktop-file-utils
+    # Debian's LV2 tools and schemas and Ardour (run headless), to test the
+    # LV2 bundle with, and the desktop entry checker for the app's menu entry.
+    lilv-utils sordi lv2-dev ardour desktop-file-utils
 )
 
 ozo_install_missing() {
