@@ -5,6 +5,7 @@
 #include "editor/InputGainMirrorListener.h"
 #include "editor/LearnTooltip.h"
 #include "editor/LedMeter.h"
+#include "editor/LiveTubeArt.h"
 #include "editor/LockButton.h"
 #include "editor/OzoButton.h"
 #include "editor/OzoKnobLookAndFeel.h"
@@ -110,7 +111,7 @@ private:
     bool bloomMayShow() const noexcept;
     void rebuildStaticLayer (const StaticLayerKey& key);
     void paintStaticArt (juce::Graphics& g);
-    void paintLiveTubes (juce::Graphics& g);
+    void paintLiveTubes (juce::Graphics& g, float physicalScale);
 
     // The tube strip's flicker: two slow sines of these depths around 1.
     static constexpr float FLICKER_DEPTH_SLOW = 0.015f;
@@ -164,6 +165,7 @@ private:
     float tubePhase = 0.0f;        // flicker phase in radians
 
     bool layerCaching = true;
+    LiveTubeArt liveTubeArt;
     juce::Image staticLayer;
     StaticLayerKey staticLayerKey;
     int staticLayerBuilds = 0;

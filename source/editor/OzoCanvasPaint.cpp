@@ -131,7 +131,7 @@ void OzoCanvas::paint (juce::Graphics& g)
             OzoKnobLookAndFeel::setLayers (*knob, Layers::bodyAndPointer);
 
         paintStaticArt (g);
-        paintLiveTubes (g);
+        paintLiveTubes (g, physicalScale);
         return;
     }
 
@@ -147,7 +147,7 @@ void OzoCanvas::paint (juce::Graphics& g)
     // which the renderer copies without resampling.
     g.drawImageTransformed (staticLayer, juce::AffineTransform::scale (1.0f / physicalScale));
 
-    paintLiveTubes (g);
+    paintLiveTubes (g, physicalScale);
 }
 
 void OzoCanvas::paintOverChildren (juce::Graphics&)
@@ -209,13 +209,23 @@ void OzoCanvas::paintStaticArt (juce::Graphics& g)
         g.drawImage (tubesDarkImage, tubeWindowArea(), juce::RectanglePlacement::stretchToFit);
 }
 
-void OzoCanvas::paintLiveTubes (juce::Graphics& g)
+void OzoCanvas::paintLiveTubes (juce::Graphics& g, float physicalScale)
 {
     if (showingBackPanel)
         return;
 
     const auto windows = tubeWindowArea();
 
+    // Near full drive a warm bloom spreads around the windows.
+    const auto bloom = juce::jlimit (0.0f, 1.0f, (tubeGlowFlicker - BLOOM_THRESHOLD) / (1.0f - BLOOM_THRESHOLD));
+
+    if (physicalScale > 0.0f && std::isfinite (physicalScale))
+    {
+        liveTubeArt.paint (g, tubesLitImage, windows, bloomArea(), physicalScale, tubeGlowFlicker, bloom, layerCaching);
+        return;
+    }
+
+    // A context with no pixel grid to align to: drawn directly.
     if (tubesLitImage.isValid() && tubeGlowFlicker > 0.001f)
     {
         g.setOpacity (tubeGlowFlicker);
@@ -223,26 +233,6 @@ void OzoCanvas::paintLiveTubes (juce::Graphics& g)
         g.setOpacity (1.0f);
     }
 
-    // Near full drive a warm bloom spreads around the windows.
-    auto bloom = (tubeGlowFlicker - BLOOM_THRESHOLD) / (1.0f - BLOOM_THRESHOLD);
-    if (bloom < 0.0f)
-        return;
-
-    bloom = juce::jmin (bloom, 1.0f);
-    if (bloom <= 0.001f)
-        return;
-
-    const auto cx = windows.getCentreX(), cy = windows.getCentreY();
-    const auto r = 0.425f * windows.getWidth();
-
-    juce::ColourGradient inner (juce::Colour ((juce::uint8) 255, (juce::uint8) 179, (juce::uint8) 71, 0.22f * bloom), cx, cy,
-                                juce::Colour ((juce::uint8) 255, (juce::uint8) 179, (juce::uint8) 71, 0.0f), cx, cy - r, true);
-    inner.addColour (0.4, juce::Colour ((juce::uint8) 255, (juce::uint8) 140, (juce::uint8) 26, 0.14f * bloom));
-    g.setGradientFill (inner);
-    g.fillEllipse (cx - 1.1f * r, cy - 0.8f * r, 2.2f * r, 1.6f * r);
-
-    juce::ColourGradient outer (juce::Colour ((juce::uint8) 255, (juce::uint8) 157, (juce::uint8) 61, 0.08f * bloom), cx, cy,
-                                juce::Colour ((juce::uint8) 255, (juce::uint8) 157, (juce::uint8) 61, 0.0f), cx, cy - 1.8f * r, true);
-    g.setGradientFill (outer);
-    g.fillEllipse (bloomArea());
+    if (bloom > 0.001f)
+        LiveTubeArt::paintBloom (g, windows, bloom);
 }
