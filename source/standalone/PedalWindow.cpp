@@ -23,8 +23,15 @@ void PedalWindow::resized()
 {
     juce::StandaloneFilterWindow::resized();
 
+    // Below JUCE's own strip ("Audio input is muted to avoid feedback loop",
+    // 30 pixels at the top of the content) while that one shows.
+    constexpr int muteNoticeHeight = 30;
+    const bool muteNoticeShown = pluginHolder->getProcessorHasPotentialFeedbackLoop()
+                              && (bool) pluginHolder->getMuteInputValue().getValue();
+
     if (auto* content = getContentComponent())
-        notice.setBounds (content->getBounds().withHeight (NoDeviceNotice::height));
+        notice.setBounds (content->getBounds().withTrimmedTop (muteNoticeShown ? muteNoticeHeight : 0)
+                                              .withHeight (NoDeviceNotice::height));
 
     // A reset to the default state puts a new pedal in front of it.
     notice.toFront (false);

@@ -86,14 +86,16 @@ start_app
 "$probe" tone "$name" 1000:-6 --tolerance 0.1
 close_app
 
-step "No audio device: the app starts and says so in its window"
+step "A first start with no audio device: the app starts, says so, and mutes the input"
 kill "$jack_pid"; wait "$jack_pid" 2>/dev/null || true; jack_pid=""
 if [ -e /proc/asound/cards ] && grep -q '[0-9] \[' /proc/asound/cards; then
     echo "skipped: this machine has a sound card, so there is always a device"
     exit 0
 fi
+rm -f "$settings"
 start_app
 close_app --screenshot "$snapshots/standalone-no-device.png"
 grep -q "^Audio: No audio device" "$work/app.log"
+grep -q 'name="shouldMuteInput" val="1"' "$settings" || { cat "$settings"; echo "the input was not muted on a first start"; exit 1; }
 
 echo; echo "standalone session: all steps passed"
