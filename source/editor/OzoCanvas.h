@@ -110,7 +110,8 @@ private:
     juce::uint32 knobsClearOfLiveArt (float physicalScale) noexcept;
     bool bloomMayShow() const noexcept;
     void rebuildStaticLayer (const StaticLayerKey& key);
-    void paintStaticArt (juce::Graphics& g);
+    // The panel, the dark tubes; `panelDrawn`: the panel picture is already in place.
+    void paintStaticArt (juce::Graphics& g, bool panelDrawn);
     void paintLiveTubes (juce::Graphics& g, float physicalScale);
 
     // The tube strip's flicker: two slow sines of these depths around 1.

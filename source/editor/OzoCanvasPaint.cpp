@@ -7,6 +7,7 @@
 #include "editor/OzoCanvas.h"
 
 #include "editor/PanelLayout.h"
+#include "editor/StretchedPicture.h"
 
 #include <cmath>
 
@@ -130,7 +131,7 @@ void OzoCanvas::paint (juce::Graphics& g)
         for (auto* knob : knobs)
             OzoKnobLookAndFeel::setLayers (*knob, Layers::bodyAndPointer);
 
-        paintStaticArt (g);
+        paintStaticArt (g, false);
         paintLiveTubes (g, physicalScale);
         return;
     }
@@ -168,8 +169,16 @@ void OzoCanvas::rebuildStaticLayer (const StaticLayerKey& key)
     {
         juce::Graphics g (staticLayer);
         g.fillAll (juce::Colour (BACKDROP));
+    }
+
+    // The panel photograph, resampled to the layer's pixels as JUCE would.
+    const auto& panel = key.backPanel ? backPanelImage : frontPanelImage;
+    const bool panelDrawn = panel.isValid() && drawStretchedPicture (staticLayer, key.physicalScale, panel, getLocalBounds().toFloat());
+
+    {
+        juce::Graphics g (staticLayer);
         g.addTransform (juce::AffineTransform::scale (key.physicalScale));
-        paintStaticArt (g);
+        paintStaticArt (g, panelDrawn);
 
         const auto knobs = knobsInStackingOrder();
 
@@ -187,12 +196,14 @@ void OzoCanvas::rebuildStaticLayer (const StaticLayerKey& key)
     ++staticLayerBuilds;
 }
 
-void OzoCanvas::paintStaticArt (juce::Graphics& g)
+void OzoCanvas::paintStaticArt (juce::Graphics& g, bool panelDrawn)
 {
     const auto bounds = getLocalBounds().toFloat();
 
     if (showingBackPanel)
     {
+        if (panelDrawn)
+            return;
         if (backPanelImage.isValid())
             g.drawImage (backPanelImage, bounds, juce::RectanglePlacement::stretchToFit);
         else
@@ -200,10 +211,13 @@ void OzoCanvas::paintStaticArt (juce::Graphics& g)
         return;
     }
 
-    if (frontPanelImage.isValid())
-        g.drawImage (frontPanelImage, bounds, juce::RectanglePlacement::stretchToFit);
-    else
-        g.fillAll (juce::Colour (0xff1c6b4f));
+    if (! panelDrawn)
+    {
+        if (frontPanelImage.isValid())
+            g.drawImage (frontPanelImage, bounds, juce::RectanglePlacement::stretchToFit);
+        else
+            g.fillAll (juce::Colour (0xff1c6b4f));
+    }
 
     if (tubesDarkImage.isValid())
         g.drawImage (tubesDarkImage, tubeWindowArea(), juce::RectanglePlacement::stretchToFit);
