@@ -110,17 +110,21 @@ private:
         SpanSteps xs ((int) (x1 * 256.0f), (int) (x2 * 256.0f), numPixels, -128);
         SpanSteps ys ((int) (y1 * 256.0f), (int) (y2 * 256.0f), numPixels, -128);
 
+        // Every row repeats the same runs (a lone edge pixel, then the rest),
+        // so single pixels keep their own cache and the long runs theirs.
+        auto& cache = caches[numPixels == 1 ? 0 : 1];
         const auto key = std::make_pair ((int) (x1 * 256.0f), (int) (x2 * 256.0f));
-        if (! (key == columnsKey && (int) columns.size() == numPixels))
+        if (! (key == cache.key && (int) cache.columns.size() == numPixels))
         {
-            columns.resize ((size_t) numPixels);
-            for (auto& c : columns)
+            cache.columns.resize ((size_t) numPixels);
+            for (auto& c : cache.columns)
             {
                 const auto hiRes = xs.next();
                 c = { hiRes >> 8, (juce::uint32) (hiRes & 255), (hiRes >> 8) * src.pixelStride };
             }
-            columnsKey = key;
+            cache.key = key;
         }
+        columns = cache.columns.data();
 
         // A picture that is only scaled keeps one source row along a run.
         const auto hiResY = ys.next();
@@ -135,81 +139,102 @@ private:
 
         startRun ((float) x, (float) currentY, numPixels);
 
-        const bool rowInside = juce::isPositiveAndBelow (rowY, maxY);
-        const auto fy = rowWeight;
-
         for (int i = 0; i < numPixels; ++i)
-        {
-            const auto column = columns[(size_t) i].column;
-            const auto fx = columns[(size_t) i].weight;
-            auto& out = run[(size_t) i];
-
-            if (juce::isPositiveAndBelow (column, maxX))
-            {
-                if (rowInside)
-                {
-                    // The four neighbours, weighted in 1/65536, rounded.
-                    const auto* a = src.getPixelPointer (column, rowY);
-                    const auto* b = a + src.pixelStride;
-                    const auto* c = b + src.lineStride;
-                    const auto* d = a + src.lineStride;
-                    const auto w0 = (256 - fx) * (256 - fy), w1 = fx * (256 - fy), w2 = fx * fy, w3 = (256 - fx) * fy;
-                    juce::uint32 sum[3];
-                    for (int k = 0; k < 3; ++k)
-                        sum[k] = 256 * 128 + w0 * a[k] + w1 * b[k] + w2 * c[k] + w3 * d[k];
-                    out.setARGB (255, (juce::uint8) (sum[juce::PixelRGB::indexR] >> 16), (juce::uint8) (sum[juce::PixelRGB::indexG] >> 16),
-                                 (juce::uint8) (sum[juce::PixelRGB::indexB] >> 16));
-                    continue;
-                }
-
-                // Above or below the picture: its top or bottom row, across.
-                const auto* a = src.getPixelPointer (column, rowY < 0 ? 0 : maxY);
-                average2 (out, a, a + src.pixelStride, fx);
-                continue;
-            }
-
-            if (rowInside)
-            {
-                // Left or right of it: its first or last column, down.
-                const auto* a = src.getPixelPointer (column < 0 ? 0 : maxX, rowY);
-                average2 (out, a, a + src.lineStride, fy);
-                continue;
-            }
-
-            // Beyond a corner: the corner pixel.
-            const auto* a = src.getPixelPointer (juce::jlimit (0, maxX, column), juce::jlimit (0, maxY, rowY));
-            out = *reinterpret_cast<const juce::PixelRGB*> (a);
-        }
+            sample (i, run[(size_t) i]);
     }
 
-    // A full-strength run whose every source pixel has all four neighbours
-    // (most of the picture): the bilinear sum written straight into the
-    // target. Split by rows, (256 - fy) * ((256 - fx) a + fx b) + fy * (fx c +
+    // The run's pixel i, with JUCE's cases for the picture's edges.
+    void sample (int i, juce::PixelRGB& out) const noexcept
+    {
+        const auto column = columns[i].column;
+        const auto fx = columns[i].weight;
+        const auto fy = rowWeight;
+        const bool rowInside = juce::isPositiveAndBelow (rowY, maxY);
+
+        if (juce::isPositiveAndBelow (column, maxX))
+        {
+            if (rowInside)
+            {
+                // The four neighbours, weighted in 1/65536, rounded.
+                const auto* a = src.getPixelPointer (column, rowY);
+                const auto* b = a + src.pixelStride;
+                const auto* c = b + src.lineStride;
+                const auto* d = a + src.lineStride;
+                const auto w0 = (256 - fx) * (256 - fy), w1 = fx * (256 - fy), w2 = fx * fy, w3 = (256 - fx) * fy;
+                juce::uint32 sum[3];
+                for (int k = 0; k < 3; ++k)
+                    sum[k] = 256 * 128 + w0 * a[k] + w1 * b[k] + w2 * c[k] + w3 * d[k];
+                out.setARGB (255, (juce::uint8) (sum[juce::PixelRGB::indexR] >> 16), (juce::uint8) (sum[juce::PixelRGB::indexG] >> 16),
+                             (juce::uint8) (sum[juce::PixelRGB::indexB] >> 16));
+                return;
+            }
+
+            // Above or below the picture: its top or bottom row, across.
+            const auto* a = src.getPixelPointer (column, rowY < 0 ? 0 : maxY);
+            average2 (out, a, a + src.pixelStride, fx);
+            return;
+        }
+
+        if (rowInside)
+        {
+            // Left or right of it: its first or last column, down.
+            const auto* a = src.getPixelPointer (column < 0 ? 0 : maxX, rowY);
+            average2 (out, a, a + src.lineStride, fy);
+            return;
+        }
+
+        // Beyond a corner: the corner pixel.
+        out = *reinterpret_cast<const juce::PixelRGB*> (src.getPixelPointer (juce::jlimit (0, maxX, column), juce::jlimit (0, maxY, rowY)));
+    }
+
+    // A full-strength run on a row with both source rows inside the picture
+    // (most of it): the bilinear sums of the columns with both neighbours go
+    // straight into the target; the few at its ends take JUCE's edge cases.
+    // Split by rows, (256 - fy) * ((256 - fx) a + fx b) + fy * (fx c +
     // (256 - fx) d) is the same integer as JUCE's four products.
     bool interiorRun (int x, int width)
     {
         startRun ((float) x, (float) currentY, width);
 
-        if (! juce::isPositiveAndBelow (rowY, maxY) || ! juce::isPositiveAndBelow (columns.front().column, maxX)
-            || ! juce::isPositiveAndBelow (columns.back().column, maxX))
+        if (! juce::isPositiveAndBelow (rowY, maxY))
             return false;
+
+        // Columns only grow along a run, so the ones inside are one stretch.
+        int first = 0, last = width;
+        while (first < width && columns[first].column < 0)
+            ++first;
+        while (last > first && columns[last - 1].column >= maxX)
+            --last;
+
+        auto* d = pixel (x);
+        for (int i = 0; i < first; ++i)
+            sample (i, *juce::addBytesToPointer (d, i * dest.pixelStride));
+        for (int i = last; i < width; ++i)
+            sample (i, *juce::addBytesToPointer (d, i * dest.pixelStride));
 
         const auto* upper = src.getLinePointer (rowY);
         const auto* lower = upper + src.lineStride;
         const auto fy = rowWeight, gy = 256 - fy;
         const auto right = src.pixelStride;
-        auto* d = reinterpret_cast<juce::uint8*> (pixel (x));
+        auto* bytes = reinterpret_cast<juce::uint8*> (d) + first * dest.pixelStride;
 
         // Bytes in memory order: a pixel's channels land where they came from.
-        for (int i = 0; i < width; ++i, d += dest.pixelStride)
+        // Everything is read into locals before the pixel is written, as a
+        // byte store may alias anything.
+        for (int i = first; i < last; ++i, bytes += dest.pixelStride)
         {
-            const auto& source = columns[(size_t) i];
-            const auto fx = source.weight, gx = 256 - fx;
-            const auto* a = upper + source.byteOffset;
-            const auto* c = lower + source.byteOffset;
+            const juce::uint32 fx = columns[i].weight, gx = 256 - fx;
+            const auto* a = upper + columns[i].byteOffset;
+            const auto* c = lower + columns[i].byteOffset;
 
-            for (int k = 0; k < 3; ++k)
-                d[k] = (juce::uint8) ((256 * 128 + gy * (gx * a[k] + fx * a[k + right]) + fy * (fx * c[k + right] + gx * c[k])) >> 16);
+            const auto channel = [&] (int k) noexcept
+            {
+                return (juce::uint8) ((256 * 128 + gy * (gx * a[k] + fx * a[k + right]) + fy * (fx * c[k + right] + gx * c[k])) >> 16);
+            };
+            const auto c0 = channel (0), c1 = channel (1), c2 = channel (2);
+            bytes[0] = c0;
+            bytes[1] = c1;
+            bytes[2] = c2;
         }
         return true;
     }
@@ -229,8 +254,14 @@ private:
     const int maxX, maxY;
     int currentY = 0;
 
-    std::vector<SourceColumn> columns;
-    std::pair<int, int> columnsKey { 0, 0 };
+    struct ColumnCache
+    {
+        std::vector<SourceColumn> columns;
+        std::pair<int, int> key { 0, 0 };
+    };
+    ColumnCache caches[2];
+    const SourceColumn* columns = nullptr; // the current run's
+
     int rowY = 0;
     juce::uint32 rowWeight = 0;
     std::vector<juce::PixelRGB> run;
