@@ -1,12 +1,15 @@
 // The panel photograph resampled by our own loop must give exactly the
 // pixels JUCE's drawImage gives, edges included, at every size and display
 // scale the editor can be drawn at, shrinking and enlarging.
+#include "EditorTestSupport.h"
 #include "editor/StretchedPicture.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+using editortest::differingPixels;
+
 // Noise shows every rounding difference; smooth pictures would hide them.
 juce::Image noisePicture (int width, int height)
 {
@@ -25,17 +28,6 @@ juce::Image backdrop (juce::Rectangle<float> area, float scale)
     juce::Image image (juce::Image::RGB, (int) std::ceil (size.x) + 3, (int) std::ceil (size.y) + 3, false);
     juce::Graphics (image).fillAll (juce::Colour (0xff000000));
     return image;
-}
-
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData pb (b, juce::Image::BitmapData::readOnly);
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            count += pa.getPixelColour (x, y) != pb.getPixelColour (x, y) ? 1 : 0;
-    return count;
 }
 
 struct Case
