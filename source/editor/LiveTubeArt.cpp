@@ -23,6 +23,12 @@ void LiveTubeArt::draw (juce::Graphics& g, const Layer& layer, float physicalSca
     g.setOpacity (1.0f);
 }
 
+juce::Rectangle<float> LiveTubeArt::bloomAreaAround (juce::Rectangle<float> windows) noexcept
+{
+    const auto r = 0.425f * windows.getWidth();
+    return { windows.getCentreX() - 1.8f * r, windows.getCentreY() - 1.3f * r, 3.6f * r, 2.6f * r };
+}
+
 void LiveTubeArt::paintBloom (juce::Graphics& g, juce::Rectangle<float> windows, float strength)
 {
     const auto cx = windows.getCentreX(), cy = windows.getCentreY();
@@ -37,11 +43,11 @@ void LiveTubeArt::paintBloom (juce::Graphics& g, juce::Rectangle<float> windows,
     juce::ColourGradient outer (juce::Colour ((juce::uint8) 255, (juce::uint8) 157, (juce::uint8) 61, 0.08f * strength), cx, cy,
                                 juce::Colour ((juce::uint8) 255, (juce::uint8) 157, (juce::uint8) 61, 0.0f), cx, cy - 1.8f * r, true);
     g.setGradientFill (outer);
-    g.fillEllipse (cx - 1.8f * r, cy - 1.3f * r, 3.6f * r, 2.6f * r);
+    g.fillEllipse (bloomAreaAround (windows));
 }
 
 void LiveTubeArt::paint (juce::Graphics& g, const juce::Image& litStrip, juce::Rectangle<float> windows,
-                         juce::Rectangle<float> bloomArea, float physicalScale, float glow, float bloom, bool keep)
+                         float physicalScale, float glow, float bloom, bool keep)
 {
     // Each is drawn when it is first needed at this scale: a dark strip costs nothing.
     if (litStrip.isValid() && glow > 0.001f)
@@ -58,7 +64,7 @@ void LiveTubeArt::paint (juce::Graphics& g, const juce::Image& litStrip, juce::R
     if (bloom > 0.001f)
     {
         if (! keep || ! (fullBloom.scale == physicalScale))
-            fullBloom = render (bloomArea, physicalScale, [&] (juce::Graphics& art) { paintBloom (art, windows, 1.0f); });
+            fullBloom = render (bloomAreaAround (windows), physicalScale, [&] (juce::Graphics& art) { paintBloom (art, windows, 1.0f); });
         draw (g, fullBloom, physicalScale, bloom);
     }
 }

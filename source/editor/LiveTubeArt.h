@@ -10,15 +10,17 @@
 class LiveTubeArt
 {
 public:
-    // `windows` is the strip's area and `bloomArea` the bloom's outer ellipse
-    // box, in the coordinates `g` draws in, which scale by `physicalScale`
-    // onto whole pixels. `glow` is the strip's opacity, `bloom` the bloom's
+    // `windows` is the strip's area, in the coordinates `g` draws in, which
+    // scale by `physicalScale` onto whole pixels. `glow` is the strip's opacity, `bloom` the bloom's
     // strength (0 leaves it out). Without `keep` the art is drawn afresh.
     void paint (juce::Graphics& g, const juce::Image& litStrip, juce::Rectangle<float> windows,
-                juce::Rectangle<float> bloomArea, float physicalScale, float glow, float bloom, bool keep);
+                float physicalScale, float glow, float bloom, bool keep);
 
     // The bloom at full strength: two radial gradients, each within its ellipse.
     static void paintBloom (juce::Graphics& g, juce::Rectangle<float> windows, float strength);
+
+    // The box of the bloom's outer ellipse, which holds the inner one.
+    static juce::Rectangle<float> bloomAreaAround (juce::Rectangle<float> windows) noexcept;
 
 private:
     struct Layer

@@ -115,10 +115,7 @@ juce::Rectangle<float> OzoCanvas::tubeWindowArea() noexcept
 // The outer of the bloom's two ellipses, which holds the inner one.
 juce::Rectangle<float> OzoCanvas::bloomArea() noexcept
 {
-    const auto windows = tubeWindowArea();
-    const auto cx = windows.getCentreX(), cy = windows.getCentreY();
-    const auto r = 0.425f * windows.getWidth();
-    return { cx - 1.8f * r, cy - 1.3f * r, 3.6f * r, 2.6f * r };
+    return LiveTubeArt::bloomAreaAround (tubeWindowArea());
 }
 
 void OzoCanvas::paint (juce::Graphics& g)
@@ -235,7 +232,7 @@ void OzoCanvas::paintLiveTubes (juce::Graphics& g, float physicalScale)
 
     if (physicalScale > 0.0f && std::isfinite (physicalScale))
     {
-        liveTubeArt.paint (g, tubesLitImage, windows, bloomArea(), physicalScale, tubeGlowFlicker, bloom, layerCaching);
+        liveTubeArt.paint (g, tubesLitImage, windows, physicalScale, tubeGlowFlicker, bloom, layerCaching);
         return;
     }
 

@@ -10,12 +10,6 @@ namespace
 {
 const juce::Rectangle<float> windows { 120.0f, 90.0f, 160.0f, 44.0f };
 
-juce::Rectangle<float> bloomBox()
-{
-    const auto r = 0.425f * windows.getWidth();
-    return { windows.getCentreX() - 1.8f * r, windows.getCentreY() - 1.3f * r, 3.6f * r, 2.6f * r };
-}
-
 // A stand-in for the lit strip picture: warm bands with soft edges, and a
 // transparent margin, at a resolution that is resampled at every scale.
 juce::Image litStrip()
@@ -76,7 +70,7 @@ TEST (LiveTubeArt, LooksAsDrawingItDirectlyAtEveryScale)
             SCOPED_TRACE (juce::String (scale) + " glow " + juce::String (glow) + " bloom " + juce::String (bloom));
             LiveTubeArt art;
             const auto blended = canvas (scale, [&] (juce::Graphics& g)
-                                         { art.paint (g, strip, windows, bloomBox(), scale, glow, bloom, true); });
+                                         { art.paint (g, strip, windows, scale, glow, bloom, true); });
             const auto direct = canvas (scale, [&] (juce::Graphics& g)
             {
                 g.setOpacity (glow);
@@ -107,9 +101,9 @@ TEST (LiveTubeArt, KeptArtFollowsTheFlickerAndTheScale)
             const auto bloom = juce::jlimit (0.0f, 1.0f, (glow - 0.9f) / 0.1f);
             LiveTubeArt fresh;
             const auto fromKept = canvas (scale, [&] (juce::Graphics& g)
-                                          { kept.paint (g, strip, windows, bloomBox(), scale, glow, bloom, true); });
+                                          { kept.paint (g, strip, windows, scale, glow, bloom, true); });
             const auto fromFresh = canvas (scale, [&] (juce::Graphics& g)
-                                           { fresh.paint (g, strip, windows, bloomBox(), scale, glow, bloom, false); });
+                                           { fresh.paint (g, strip, windows, scale, glow, bloom, false); });
             EXPECT_EQ (compare (fromKept, fromFresh).largestChannel, 0) << scale << " " << glow;
         }
 }
