@@ -27,6 +27,7 @@ struct Client
     std::atomic<long long> recordFrom { std::numeric_limits<long long>::max() };
     std::vector<float> recorded;      // sized before activation
     std::atomic<size_t> recordedCount { 0 };
+    std::atomic<float> returnPeak { 0.0f }; // of the last cycle's return
 
     static int process (jack_nframes_t frames, void* self)
     {
@@ -34,6 +35,7 @@ struct Client
         auto* out = static_cast<float*> (jack_port_get_buffer (c.tone, frames));
         const auto* in = static_cast<const float*> (jack_port_get_buffer (c.back, frames));
         auto count = c.recordedCount.load (std::memory_order_relaxed);
+        float peak = 0.0f;
         const auto from = c.recordFrom.load (std::memory_order_acquire);
 
         for (jack_nframes_t i = 0; i < frames; ++i, ++c.sample)
@@ -42,6 +44,7 @@ struct Client
             for (auto f : c.frequencies)
                 value += c.amplitude * std::sin (twoPi * f * (double) c.sample / c.rate);
             out[i] = (float) value;
+            peak = std::max (peak, std::abs (in[i]));
 
             if (c.sample >= from && count < c.recorded.size())
                 c.recorded[count++] = in[i];
@@ -49,6 +52,7 @@ struct Client
 
         c.recordedCount.store (count, std::memory_order_release);
         c.samplesPlayed.store (c.sample, std::memory_order_relaxed);
+        c.returnPeak.store (peak, std::memory_order_relaxed);
         return 0;
     }
 };
@@ -110,11 +114,28 @@ ToneResult runTone (const ToneRun& run)
         result.error = "the app's JACK ports did not appear: " + out1;
     else
     {
-        jack_connect (c.client, jack_port_name (c.tone), in1.c_str());
-        jack_connect (c.client, jack_port_name (c.tone), in2.c_str());
-        jack_connect (c.client, out1.c_str(), jack_port_name (c.back));
+        // A starting app may open its device twice (its saved set-up, then
+        // the one it settles on), and a reopened device has new ports: the
+        // connections are made again until the tone comes back.
+        bool flowing = false;
+        for (int waited = 0; waited < run.waitForAppMs && ! flowing; waited += 100)
+        {
+            jack_connect (c.client, jack_port_name (c.tone), in1.c_str());
+            jack_connect (c.client, jack_port_name (c.tone), in2.c_str());
+            jack_connect (c.client, out1.c_str(), jack_port_name (c.back));
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            flowing = c.returnPeak.load (std::memory_order_relaxed) > 0.2f * (float) run.amplitude;
+        }
 
-        // Counted from the connection on, so the settling time is real.
+        if (! flowing)
+        {
+            result.error = "no tone came back from " + run.appClient + " (is its input muted?)";
+            jack_deactivate (c.client);
+            jack_client_close (c.client);
+            return result;
+        }
+
+        // Counted from the tone's return on, so the settling time is real.
         c.recordFrom.store (c.samplesPlayed.load() + (long long) (run.settleSeconds * c.rate), std::memory_order_release);
 
         const auto deadline = std::chrono::steady_clock::now()
