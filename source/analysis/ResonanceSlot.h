@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstddef>
+#include <cstring>
 
 enum class SlotState : int
 {
@@ -71,7 +72,13 @@ struct SlotRecords
             r.slot[i] = { slots[i].getState() == SlotState::Locked ? 1 : 0, slots[i].getFreq(), slots[i].getGain() };
         return r;
     }
+
+    // Bit for bit: a save would write exactly the same (a NaN equals itself).
+    bool operator== (const SlotRecords& other) const noexcept { return std::memcmp (slot, other.slot, sizeof (slot)) == 0; }
+    bool operator!= (const SlotRecords& other) const noexcept { return ! (*this == other); }
 };
+
+static_assert (sizeof (SlotRecords::Record) == 12, "no padding for the bitwise comparison to read");
 
 namespace SlotTracking
 {

@@ -1,7 +1,6 @@
 #include "editor/LearnTooltip.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -41,7 +40,7 @@ juce::String lockedSlotLines (const LearnStatus& status)
 bool LearnStatus::operator== (const LearnStatus& other) const noexcept
 {
     return learning == other.learning && learnLocked == other.learnLocked && depthKnob == other.depthKnob
-           && std::memcmp (&slots, &other.slots, sizeof (slots)) == 0;
+           && slots == other.slots;
 }
 
 juce::String learnTooltipText (const LearnStatus& status)

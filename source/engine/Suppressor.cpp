@@ -3,8 +3,6 @@
 #include "dsp/Decibels.h"
 #include "dsp/NotchQuad.h"
 
-#include <cstring>
-
 Suppressor::Suppressor()
 {
     publishSaved (SlotRecords::of (slots));
@@ -90,7 +88,7 @@ void Suppressor::update (float depthDb, bool step, bool learning, const Candidat
     // Most chunks change nothing a save would write: then the last
     // publication stands.
     const auto records = SlotRecords::of (slots);
-    if (std::memcmp (&records, &lastPublished, sizeof (records)) != 0)
+    if (records != lastPublished)
         publishSaved (records);
 }
 
