@@ -37,7 +37,7 @@ void CorvaneProcessor::changeProgramName (int, const juce::String&) {}
 // their bypass, and their bypass button moves the pedal's footswitch.
 juce::AudioProcessorParameter* CorvaneProcessor::getBypassParameter() const
 {
-    return parameters.getParameter (ParamID::BYPASS);
+    return bypassParameter;
 }
 
 bool CorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -52,6 +52,8 @@ public:
 private:
     juce::AudioProcessorValueTreeState parameters;
     ParameterPointers params { parameters };
+    // Looked up once: JUCE's VST3 wrapper asks for it before every block.
+    juce::AudioProcessorParameter* const bypassParameter { parameters.getParameter (ParamID::BYPASS) };
     Engine engine;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneProcessor)
