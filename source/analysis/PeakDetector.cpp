@@ -1,5 +1,7 @@
 #include "analysis/PeakDetector.h"
 
+#include "analysis/PhaseAngle.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,6 +29,7 @@ AnalyzerState::AnalyzerState()
       history ((size_t) FRAME_SIZE, 0.0f),
       frame ((size_t) FRAME_SIZE, 0.0f),
       magnitudeDb ((size_t) NUM_BINS, -100.0f),
+      phase ((size_t) NUM_BINS, 0.0f),
       previousPhase ((size_t) NUM_BINS, 0.0f),
       phaseAdvanceCos ((size_t) NUM_BINS, 0.0f),
       phaseAdvanceSin ((size_t) NUM_BINS, 0.0f),
@@ -72,8 +75,8 @@ void AnalyzerState::pushSample (float sample) noexcept
 void AnalyzerState::updateBins (const float* binRe, const float* binIm, int from, int to) noexcept
 {
     // The same operations per bin as written out in one loop, split into
-    // passes so that everything but log10, atan2 and sincos runs four bins
-    // to an instruction. The magnitudes wait in magnitudeDb for their log.
+    // passes so that everything but log10 and sincos runs four bins to an
+    // instruction. The magnitudes wait in magnitudeDb for their log.
     int k = from;
 #if OZO_PEAK_DETECTOR_SSE
     for (; k + 4 <= to; k += 4)
@@ -87,12 +90,15 @@ void AnalyzerState::updateBins (const float* binRe, const float* binIm, int from
     for (; k < to; ++k)
         magnitudeDb[(size_t) k] = std::sqrt (binRe[k] * binRe[k] + binIm[k] * binIm[k]) + 1e-9f;
 
+    if (from < to)
+        phaseAngles (binIm + from, binRe + from, phase.data() + from, to - from);
+
     for (k = from; k < to; ++k)
     {
         const float m = magnitudeDb[(size_t) k];
         magnitudeDb[(size_t) k] = m > 0.0f ? std::max (20.0f * std::log10 (m), -100.0f) : -100.0f;
 
-        const float phi = std::atan2 (binIm[k], binRe[k]);
+        const float phi = phase[(size_t) k];
         const float delta = phi - previousPhase[(size_t) k]; // no unwrapping: cos and sin do not care
         previousPhase[(size_t) k] = phi;
         cosDelta[(size_t) k] = std::cos (delta);

@@ -55,6 +55,7 @@ struct AnalyzerState
 
     std::vector<float> frame; // the windowed frame, oldest sample first
     std::vector<float> magnitudeDb;
+    std::vector<float> phase; // this frame's, between two passes of updateBins
     std::vector<float> previousPhase;
     std::vector<float> phaseAdvanceCos;
     std::vector<float> phaseAdvanceSin;
