@@ -23,7 +23,13 @@ void Learner::prepare (double sr, bool offline)
 
 void Learner::stop()
 {
+    // The analyzer sleeps until it is signalled, with no timeout (an idle
+    // plug-in's analyzer never wakes): wake it to see that it should exit.
+    analyzer.signalThreadShouldExit();
+    analysisReady.signal();
     analyzer.stopThread (STOP_TIMEOUT_MS);
+    // A stopped analyzer leaves no wake-up behind for the next one.
+    analysisReady.reset();
 }
 
 void Learner::AnalyzerThread::run()
@@ -34,7 +40,7 @@ void Learner::AnalyzerThread::run()
     {
         if (learner.analysisRing.available() < AnalyzerState::HOP_SIZE)
         {
-            learner.analysisReady.wait (ANALYZER_WAIT_MS);
+            learner.analysisReady.wait (-1);
             continue;
         }
         learner.analyseHop (hop);

@@ -21,7 +21,6 @@ public:
     static constexpr float ANALYSIS_FEED_GAIN = 1.995262f; // +6 dB
     static constexpr double LEARN_WINDOW_SECONDS = 3.0;
     static constexpr int STOP_TIMEOUT_MS = 4000;
-    static constexpr int ANALYZER_WAIT_MS = 50;
 
     Learner() = default;
     ~Learner();
