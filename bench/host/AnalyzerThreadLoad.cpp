@@ -63,6 +63,8 @@ AnalyzerThreadLoad measureAnalyzerThread (int block, double seconds)
 
     // A second to settle, then the measured stretch, each block due at its time.
     const auto period = std::chrono::duration<double> ((double) block / 48000.0);
+    std::chrono::steady_clock::duration processing {};
+    long processed = 0;
     const auto stream = [&] (double forSeconds)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -70,11 +72,16 @@ AnalyzerThreadLoad measureAnalyzerThread (int block, double seconds)
         for (long n = 0; n < blocks; ++n)
         {
             fill();
+            const auto callStart = std::chrono::steady_clock::now();
             plugin->processBlock (buffer, midi);
+            processing += std::chrono::steady_clock::now() - callStart;
             std::this_thread::sleep_until (start + std::chrono::duration_cast<std::chrono::steady_clock::duration> (period * (double) (n + 1)));
         }
+        processed += blocks;
     };
     stream (1.0);
+    processing = {};
+    processed = 0;
     ThreadTimes before, after;
     load.found = readThreadTimes ("AnalyzerThread", before);
     const auto wallStart = std::chrono::steady_clock::now();
@@ -86,6 +93,8 @@ AnalyzerThreadLoad measureAnalyzerThread (int block, double seconds)
         load.shareOfCore = (after.cpuSeconds - before.cpuSeconds) / wall;
         load.wakeUpsPerSecond = (after.sleeps - before.sleeps) / wall;
     }
+    if (processed > 0)
+        load.realTimeNsPerSample = std::chrono::duration<double, std::nano> (processing).count() / ((double) processed * block);
     plugin->releaseResources();
     return load;
 }

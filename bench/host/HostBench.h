@@ -20,6 +20,10 @@ struct AnalyzerThreadLoad
     bool found = false;
     double shareOfCore = 0.0;    // its CPU time over the wall-clock time
     double wakeUpsPerSecond = 0.0; // the times it went to sleep and was woken
+    // processBlock's own time per sample over the same stretch, each call
+    // timed as it came due: the cost at the pace a live host calls it, with
+    // the analyzer asleep between hops.
+    double realTimeNsPerSample = 0.0;
 };
 
 AnalyzerThreadLoad measureAnalyzerThread (int block, double seconds);

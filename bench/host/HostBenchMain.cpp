@@ -62,6 +62,11 @@ void printHostSummary (const SummaryReporter& runs, const AnalyzerThreadLoad& at
         else
             std::printf ("| 48 kHz stereo, block %d | not measured on this system | | |\n", block);
     }
+
+    if (at32.realTimeNsPerSample > 0.0 && at512.realTimeNsPerSample > 0.0)
+        std::printf ("\n| per-sample cost, hosted, in real time (defaults, stereo) | block 32 | block 512 | block 32 / 512 | target |\n|---|---|---|---|---|\n"
+                     "| processBlock as each block comes due | %.1f ns | %.1f ns | %.3f | <= 1.2 |\n",
+                     at32.realTimeNsPerSample, at512.realTimeNsPerSample, at32.realTimeNsPerSample / at512.realTimeNsPerSample);
 }
 } // namespace
 
