@@ -54,6 +54,22 @@ struct CandidateFrame
     std::uint32_t frame = 0;
 };
 
+// The analyzer's latest frames, handed over as one value. The analyzer is
+// woken once every few hops and publishes their frames in a burst; the
+// learner still counts each of them, in order, one a step.
+struct RecentFrames
+{
+    static constexpr std::uint32_t CAPACITY = 8;
+    CandidateFrame frame[CAPACITY]; // frame n sits at n % CAPACITY
+    std::uint32_t newest = 0;        // the newest frame's number; 0 before the first
+
+    void add (const CandidateFrame& f) noexcept
+    {
+        frame[f.frame % CAPACITY] = f;
+        newest = f.frame;
+    }
+};
+
 // What is saved and restored of the four slots, as one value.
 struct SlotRecords
 {

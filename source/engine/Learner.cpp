@@ -1,7 +1,10 @@
 #include "engine/Learner.h"
 
-// Hops start on multiples of the hop size, also after the ring wraps.
-static_assert (AnalysisRingBuffer::CAPACITY % AnalyzerState::HOP_SIZE == 0);
+// Hops, and the groups of hops the analyzer is woken for, start on
+// multiples of their size, also after the ring wraps.
+static_assert (AnalysisRingBuffer::CAPACITY % (Learner::HOPS_PER_WAKE * AnalyzerState::HOP_SIZE) == 0);
+// A group's frames all fit in the hand-over, with room to spare.
+static_assert (RecentFrames::CAPACITY >= 2 * Learner::HOPS_PER_WAKE);
 
 Learner::~Learner()
 {
@@ -82,18 +85,20 @@ void Learner::publishCandidates (const float (&freqs)[4]) noexcept
     for (size_t i = 0; i < 4; ++i)
         frame.freq[i] = freqs[i];
     frame.frame = ++framesPublished;
-    peakCandidates.publish (frame);
+    handedOver.add (frame);
+    recentFrames.publish (handedOver);
 }
 
 void Learner::feed (const float* channel0, int numSamples) noexcept
 {
-    // The analyzer reads whole hops, so one is ready exactly when the write
-    // index crosses a multiple of the hop size: only then is it woken (once
-    // a hop at block 512, once in sixteen chunks at block 32). It drains
-    // every ready hop before it waits again.
-    const int partialHop = analysisRing.writeIndex.load (std::memory_order_relaxed) % AnalyzerState::HOP_SIZE;
+    // The analyzer reads whole hops; it is woken exactly when the write index
+    // crosses a multiple of HOPS_PER_WAKE hops (once in four chunks at block
+    // 512, once in 64 at block 32), and drains every ready hop before it
+    // waits again.
+    constexpr int samplesPerWake = HOPS_PER_WAKE * AnalyzerState::HOP_SIZE;
+    const int partialGroup = analysisRing.writeIndex.load (std::memory_order_relaxed) % samplesPerWake;
     const int written = analysisRing.write (channel0, numSamples, ANALYSIS_FEED_GAIN);
-    if (! analyseInline && partialHop + written >= AnalyzerState::HOP_SIZE)
+    if (! analyseInline && partialGroup + written >= samplesPerWake)
     {
         analyzerWakeUps.fetch_add (1, std::memory_order_relaxed);
         analysisReady.signal();
@@ -109,6 +114,7 @@ bool Learner::advanceWindow (bool step, bool learnLocked) noexcept
     {
         learningActive.exchange (true);
         learnCountdownSamples = (int) (sampleRate.load (std::memory_order_relaxed) * LEARN_WINDOW_SECONDS);
+        windowStartsAtNewest = true;
         opened = true;
     }
 
@@ -128,11 +134,23 @@ bool Learner::advanceWindow (bool step, bool learnLocked) noexcept
 
 bool Learner::takeNewFrame (CandidateFrame& frame) noexcept
 {
-    // Each analysed frame is counted once, however many steps see it.
-    CandidateFrame latest;
-    if (! peakCandidates.tryRead (latest) || latest.frame == lastTrackedFrame)
+    RecentFrames recent;
+    if (! recentFrames.tryRead (recent))
+        return false; // being published right now: the next step takes it
+
+    // Frames analysed before the click are not counted, except the newest,
+    // the one a step would have seen had the analyzer been woken every hop.
+    if (windowStartsAtNewest && recent.newest != lastTrackedFrame)
+        lastTrackedFrame = recent.newest - 1;
+    windowStartsAtNewest = false;
+
+    // Each frame is counted once, however many steps see it, and in order,
+    // however many arrive together. A backlog longer than the hand-over
+    // holds (the analyzer held up for a while) resumes at its oldest.
+    const std::uint32_t waiting = recent.newest - lastTrackedFrame;
+    if (waiting == 0)
         return false;
-    lastTrackedFrame = latest.frame;
-    frame = latest;
+    lastTrackedFrame = waiting > RecentFrames::CAPACITY ? recent.newest - (RecentFrames::CAPACITY - 1) : lastTrackedFrame + 1;
+    frame = recent.frame[lastTrackedFrame % RecentFrames::CAPACITY];
     return true;
 }

@@ -21,6 +21,10 @@ public:
     static constexpr float ANALYSIS_FEED_GAIN = 1.995262f; // +6 dB
     static constexpr double LEARN_WINDOW_SECONDS = 3.0;
     static constexpr int STOP_TIMEOUT_MS = 4000;
+    // The analyzer is woken once every four hops (43 ms at 48 kHz): waking
+    // it and its first hop in a cold cache cost more than a hop's analysis,
+    // and Learn takes one frame a step however many arrive together.
+    static constexpr int HOPS_PER_WAKE = 4;
 
     Learner() = default;
     ~Learner();
@@ -45,7 +49,8 @@ public:
     // false) and, on a step, counts the window down. True when a new learning
     // window opened, so the caller clears the slots.
     bool advanceWindow (bool step, bool learnLocked) noexcept;
-    // The newest frame's candidates, when it is one not counted yet.
+    // The next frame not counted yet, oldest first; the first step of a
+    // window starts from the newest.
     bool takeNewFrame (CandidateFrame& frame) noexcept;
 
     // ---- the analyzer's side (and tests')
@@ -58,7 +63,7 @@ public:
     // ---- open to inspection
     int learnCountdownSamples = 0;
     AnalyzerState analyzerState;
-    SnapshotCell<CandidateFrame> peakCandidates;
+    SnapshotCell<RecentFrames> recentFrames;
     AnalysisRingBuffer analysisRing;
     juce::WaitableEvent analysisReady { false };
     std::atomic<std::uint32_t> analyzerWakeUps { 0 }; // signals the chain has given
@@ -76,7 +81,9 @@ private:
 
     std::atomic<double> sampleRate { 44100.0 };
     std::uint32_t framesPublished = 0; // the analyzer's count
+    RecentFrames handedOver;            // the analyzer's copy of what it published
     std::uint32_t lastTrackedFrame = 0;
+    bool windowStartsAtNewest = false;
     bool analyseInline = false;
     AnalyzerThread analyzer { *this }; // last: it stops before anything it reads goes
 };

@@ -73,8 +73,16 @@ inline std::vector<float> run (EngineRig& rig, const std::vector<float>& input, 
     return out;
 }
 
-// The same, letting the analyzer thread keep up after every block as it
-// would in real time (it drains the ring between blocks).
+// Lets the analyzer thread analyse what it was woken for, as it would
+// between blocks in real time (it sleeps through the hops of a group that
+// is not complete yet).
+inline void letAnalyzerKeepUp (EngineRig& rig)
+{
+    for (int wait = 0; wait < 2000 && rig.engine.learner.analysisRing.available() >= Learner::HOPS_PER_WAKE * AnalyzerState::HOP_SIZE; ++wait)
+        juce::Thread::sleep (1);
+}
+
+// The same, letting the analyzer thread keep up after every block.
 inline std::vector<float> runPaced (EngineRig& rig, const std::vector<float>& input, int blockSize)
 {
     std::vector<float> out;
@@ -85,8 +93,7 @@ inline std::vector<float> runPaced (EngineRig& rig, const std::vector<float>& in
                                         input.begin() + (std::ptrdiff_t) std::min (input.size(), start + (size_t) blockSize));
         const auto processed = run (rig, block, blockSize);
         out.insert (out.end(), processed.begin(), processed.end());
-        for (int wait = 0; wait < 2000 && rig.engine.learner.analysisRing.available() >= AnalyzerState::HOP_SIZE; ++wait)
-            juce::Thread::sleep (1);
+        letAnalyzerKeepUp (rig);
     }
     return out;
 }

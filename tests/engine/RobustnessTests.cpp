@@ -62,8 +62,7 @@ TEST (Robustness, LearningStillWorksAfterNonFiniteInput)
             for (int i = 0; i < 512; ++i)
                 buffer.setSample (ch, i, tone[start + (size_t) i]);
         p->process (buffer);
-        for (int wait = 0; wait < 2000 && p->engine.learner.analysisRing.available() >= 512; ++wait)
-            juce::Thread::sleep (1);
+        letAnalyzerKeepUp (*p);
     }
     EXPECT_EQ (p->engine.suppressor.slots[0].getState(), SlotState::Locked);
     EXPECT_NEAR (p->engine.suppressor.slots[0].getFreq(), 4000.0f, 5.0f);

@@ -167,6 +167,48 @@ TEST (LearningWindow, EachFrameIsCountedOnceWhateverTheBlockSize)
     }
 }
 
+TEST (LearningWindow, FramesArrivingTogetherAreCountedOneAStepInOrder)
+{
+    // The analyzer hands its frames over a few at a time. A window starts
+    // from the newest frame analysed before it (the older ones were heard
+    // before the click); after that every frame counts once, oldest first,
+    // one a step, and a step with none waiting counts nothing.
+    auto p = quietEngine (48000.0, 512);
+    const std::vector<float> chunk (512, 0.0f);
+    const auto slotNear = [&p] (float hz) -> const ResonanceSlot*
+    {
+        for (const auto& slot : p->engine.suppressor.slots)
+            if (slot.getState() != SlotState::Free && std::abs (slot.getFreq() - hz) < 1.0f)
+                return &slot;
+        return nullptr;
+    };
+
+    publish (*p, { 9000.0f });
+    publish (*p, { 9000.0f });
+    publish (*p, { 5000.0f });
+    p->engine.learner.learnRequested = true;
+    run (*p, chunk, 512);
+    EXPECT_EQ (slotNear (9000.0f), nullptr) << "heard before the click";
+    ASSERT_NE (slotNear (5000.0f), nullptr) << "the newest frame when the window opened";
+
+    for (int i = 0; i < 4; ++i)
+        publish (*p, { 3000.0f, i == 0 ? 7000.0f : -1.0f });
+    for (int step = 1; step <= 4; ++step)
+    {
+        run (*p, chunk, 512);
+        const auto* slot = slotNear (3000.0f);
+        ASSERT_NE (slot, nullptr) << step;
+        EXPECT_EQ (slot->getState(), step < 4 ? SlotState::Candidate : SlotState::Locked) << "one frame a step: step " << step;
+        if (step == 1)
+        {
+            EXPECT_NE (slotNear (7000.0f), nullptr) << "the oldest of the four came first";
+        }
+    }
+    const auto hitsBefore = slotNear (3000.0f)->hitCount;
+    run (*p, chunk, 512);
+    EXPECT_EQ (slotNear (3000.0f)->hitCount, hitsBefore) << "no frame waiting: nothing counted";
+}
+
 TEST (LearningWindow, AllLockedFlagAndARestartedLearn)
 {
     auto p = quietEngine (48000.0, 512);

@@ -101,8 +101,7 @@ TEST (SuppressorEndToEnd, SecondChannelIsNeverLearned)
             buffer.setSample (1, i, tone[start + (size_t) i]);
         }
         p->process (buffer);
-        for (int wait = 0; wait < 2000 && p->engine.learner.analysisRing.available() >= 512; ++wait)
-            juce::Thread::sleep (1);
+        letAnalyzerKeepUp (*p);
     }
     for (const auto& slot : p->engine.suppressor.slots)
         EXPECT_EQ (slot.getState(), SlotState::Free);
