@@ -54,12 +54,12 @@ struct CandidateFrame
     std::uint32_t frame = 0;
 };
 
-// The analyzer's latest frames, handed over as one value. The analyzer is
-// woken once every few hops and publishes their frames in a burst; the
-// learner still counts each of them, in order, one a step.
+// The analyzer's latest frames, handed over as one value. Woken once every
+// few hops, the analyzer publishes their frames in a burst; the learner
+// still counts each of them, in order, one a step.
 struct RecentFrames
 {
-    static constexpr std::uint32_t CAPACITY = 8;
+    static constexpr std::uint32_t CAPACITY = 16;
     CandidateFrame frame[CAPACITY]; // frame n sits at n % CAPACITY
     std::uint32_t newest = 0;        // the newest frame's number; 0 before the first
 

@@ -92,10 +92,10 @@ void Learner::publishCandidates (const float (&freqs)[4]) noexcept
 void Learner::feed (const float* channel0, int numSamples) noexcept
 {
     // The analyzer reads whole hops; it is woken exactly when the write index
-    // crosses a multiple of HOPS_PER_WAKE hops (once in four chunks at block
-    // 512, once in 64 at block 32), and drains every ready hop before it
-    // waits again.
-    constexpr int samplesPerWake = HOPS_PER_WAKE * AnalyzerState::HOP_SIZE;
+    // crosses a multiple of HOPS_PER_WAKE hops (once in eight chunks at block
+    // 512, once in 128 at block 32), or of one hop while Learn is listening,
+    // and drains every ready hop before it waits again.
+    const int samplesPerWake = (learningActive.load (std::memory_order_relaxed) ? 1 : HOPS_PER_WAKE) * AnalyzerState::HOP_SIZE;
     const int partialGroup = analysisRing.writeIndex.load (std::memory_order_relaxed) % samplesPerWake;
     const int written = analysisRing.write (channel0, numSamples, ANALYSIS_FEED_GAIN);
     if (! analyseInline && partialGroup + written >= samplesPerWake)

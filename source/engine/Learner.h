@@ -21,10 +21,12 @@ public:
     static constexpr float ANALYSIS_FEED_GAIN = 1.995262f; // +6 dB
     static constexpr double LEARN_WINDOW_SECONDS = 3.0;
     static constexpr int STOP_TIMEOUT_MS = 4000;
-    // The analyzer is woken once every four hops (43 ms at 48 kHz): waking
-    // it and its first hop in a cold cache cost more than a hop's analysis,
-    // and Learn takes one frame a step however many arrive together.
-    static constexpr int HOPS_PER_WAKE = 4;
+    // Outside a learning window nothing waits for the analyzer's frames, so
+    // it is woken once every eight hops (85 ms at 48 kHz): waking it, and its
+    // first hop in a cold cache, cost more than a hop's analysis. During a
+    // window it is woken every hop, so Learn sees each frame as soon as it
+    // is analysed.
+    static constexpr int HOPS_PER_WAKE = 8;
 
     Learner() = default;
     ~Learner();

@@ -55,11 +55,11 @@ TEST (AnalysisFeed, ChannelZeroRaisedBySixDbAndOnlyIt)
     EXPECT_EQ (engine.learner.analysisRing.available(), 100);
     EXPECT_FALSE (engine.learner.analysisReady.wait (0)) << "nothing written: no wake-up";
 
-    for (int n = 0; n < 19; ++n)
+    for (int n = 0; n < 39; ++n)
         engine.process (chunk, EngineSettings {});
-    EXPECT_FALSE (engine.learner.analysisReady.wait (0)) << "2000 samples: three whole hops, the analyzer sleeps on";
+    EXPECT_FALSE (engine.learner.analysisReady.wait (0)) << "4000 samples: seven whole hops, the analyzer sleeps on";
     engine.process (chunk, EngineSettings {});
-    EXPECT_TRUE (engine.learner.analysisReady.wait (0)) << "2100 samples: four hops are ready, the analyzer is woken";
+    EXPECT_TRUE (engine.learner.analysisReady.wait (0)) << "4100 samples: eight hops are ready, the analyzer is woken";
 }
 
 TEST (AnalyzerHistory, OneFramePerHopOfFiveHundredTwelve)
@@ -104,60 +104,67 @@ TEST (AnalyzerHistory, RunsOfSamplesLandAsSingleOnesDo)
 
 TEST (AnalyzerThread, DrainsTheRingAndPublishes)
 {
-    // The running thread sleeps through three whole hops and a part; the
-    // sample that completes the fourth wakes it, and it analyses all four.
+    // The running thread sleeps through seven whole hops and a part; the
+    // sample that completes the eighth wakes it, and it analyses all eight.
     Learner learner;
     learner.prepare (48000.0, false);
     juce::Thread::sleep (100); // asleep, waiting for its first signal
-    std::vector<float> silence (2047, 0.0f);
-    learner.feed (silence.data(), 2047);
+    std::vector<float> silence (4095, 0.0f);
+    learner.feed (silence.data(), 4095);
     juce::Thread::sleep (120);
-    EXPECT_EQ (learner.analysisRing.available(), 2047);
+    EXPECT_EQ (learner.analysisRing.available(), 4095);
     EXPECT_EQ (learner.recentFrames.read().newest, 0u);
 
     learner.feed (silence.data(), 1);
-    for (int i = 0; i < 200 && learner.recentFrames.read().newest < 4; ++i)
+    for (int i = 0; i < 200 && learner.recentFrames.read().newest < 8; ++i)
         juce::Thread::sleep (5);
     learner.stop();
     EXPECT_EQ (learner.analysisRing.available(), 0);
-    EXPECT_EQ (learner.recentFrames.read().newest, 4u) << "one frame a hop";
+    EXPECT_EQ (learner.recentFrames.read().newest, 8u) << "one frame a hop";
 }
 
 TEST (AnalyzerThread, WokenOnlyWhenAHopIsReady)
 {
-    // The chain signals the analyzer once for every four hops (2048 samples)
-    // it feeds, whatever the block size: never for a chunk that completes
-    // no group of four. Counted, not timed.
+    // The chain signals the analyzer once for every eight hops (4096 samples)
+    // it feeds, whatever the block size, and once a hop while a learning
+    // window is open: never for a chunk that completes no group. Counted,
+    // not timed.
     struct Case
     {
         int block;
         int blocks;
+        bool learning;
         std::uint32_t expected;
     };
     const Case cases[] = {
-        { 32, 1875, 29 }, // 60000 samples: 117 hops completed, 29 groups of four
-        { 64, 900, 28 },
-        { 512, 110, 27 },
-        { 100, 600, 29 },
-        { 2048, 28, 28 }, // cut into chunks at the steps
+        { 32, 1875, false, 14 }, // 60000 samples: 117 hops completed, 14 groups of eight
+        { 64, 900, false, 14 },
+        { 512, 110, false, 13 },
+        { 100, 600, false, 14 },
+        { 2048, 28, false, 14 }, // cut into chunks at the steps
+        { 32, 1875, true, 117 }, // a window lasts three seconds: all of it
+        { 512, 110, true, 110 },
     };
     // Less than the ring holds, so nothing is dropped however far the
     // analyzer lags.
     for (const auto& c : cases)
     {
         auto rig = makeEngine (48000.0, c.block);
+        rig->engine.learner.learnRequested = c.learning;
         const std::uint32_t before = rig->engine.learner.analyzerWakeUps.load();
         run (*rig, whiteNoise ((size_t) (c.block * c.blocks), 0.3f, 4), c.block);
-        EXPECT_EQ (rig->engine.learner.analyzerWakeUps.load() - before, c.expected) << "block " << c.block;
+        EXPECT_EQ (rig->engine.learner.analyzerWakeUps.load() - before, c.expected) << "block " << c.block << (c.learning ? ", learning" : "");
+
         // And every hop of every group was analysed all the same (a woken
         // analyzer also takes the hops that arrive while it works).
-        const auto groupedHops = c.expected * (std::uint32_t) Learner::HOPS_PER_WAKE;
+        const int hopsPerWake = c.learning ? 1 : Learner::HOPS_PER_WAKE;
+        const auto groupedHops = c.expected * (std::uint32_t) hopsPerWake;
         for (int i = 0; i < 400 && rig->engine.learner.recentFrames.read().newest < groupedHops; ++i)
             juce::Thread::sleep (5);
         rig->engine.learner.stop();
         const auto analysed = rig->engine.learner.recentFrames.read().newest;
         EXPECT_GE (analysed, groupedHops) << "block " << c.block;
         EXPECT_EQ (rig->engine.learner.analysisRing.available(), c.block * c.blocks - (int) analysed * AnalyzerState::HOP_SIZE) << "block " << c.block;
-        EXPECT_LT (rig->engine.learner.analysisRing.available(), Learner::HOPS_PER_WAKE * AnalyzerState::HOP_SIZE) << "block " << c.block;
+        EXPECT_LT (rig->engine.learner.analysisRing.available(), hopsPerWake * AnalyzerState::HOP_SIZE) << "block " << c.block;
     }
 }

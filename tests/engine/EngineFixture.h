@@ -74,11 +74,13 @@ inline std::vector<float> run (EngineRig& rig, const std::vector<float>& input, 
 }
 
 // Lets the analyzer thread analyse what it was woken for, as it would
-// between blocks in real time (it sleeps through the hops of a group that
-// is not complete yet).
+// between blocks in real time (outside a learning window it sleeps through
+// the hops of a group that is not complete yet).
 inline void letAnalyzerKeepUp (EngineRig& rig)
 {
-    for (int wait = 0; wait < 2000 && rig.engine.learner.analysisRing.available() >= Learner::HOPS_PER_WAKE * AnalyzerState::HOP_SIZE; ++wait)
+    auto& learner = rig.engine.learner;
+    const auto wokenFor = [&learner] { return (learner.learningActive.load() ? 1 : Learner::HOPS_PER_WAKE) * AnalyzerState::HOP_SIZE; };
+    for (int wait = 0; wait < 2000 && learner.analysisRing.available() >= wokenFor(); ++wait)
         juce::Thread::sleep (1);
 }
 
