@@ -25,7 +25,7 @@ bool readThreadTimes (const juce::String& threadName, ThreadTimes& times)
         const auto schedstat = juce::StringArray::fromTokens (task.getChildFile ("schedstat").loadFileAsString(), " ", "");
         if (schedstat.isEmpty())
             return false;
-        times.cpuSeconds = schedstat[0].getLargeIntValue() * 1.0e-9;
+        times.cpuSeconds = (double) schedstat[0].getLargeIntValue() * 1.0e-9;
         juce::StringArray status;
         status.addLines (task.getChildFile ("status").loadFileAsString());
         for (const auto& line : status)

@@ -42,14 +42,14 @@ void printHostSummary (const SummaryReporter& runs, const AnalyzerThreadLoad& at
         for (const auto& config : ozo::config::configurations())
         {
             const std::string what = "HostProcess/" + std::string (config.name);
-            const double at512 = ns (key (what.c_str(), 512, channels)) / 512.0;
-            if (at512 <= 0.0)
+            const double perSampleAt512 = ns (key (what.c_str(), 512, channels)) / 512.0;
+            if (perSampleAt512 <= 0.0)
                 continue;
             std::printf ("| %s, %s |", config.name, channels == 2 ? "stereo" : "mono");
             for (const int block : { 32, 64, 128 })
             {
                 const double t = ns (key (what.c_str(), block, channels));
-                std::printf (t > 0.0 ? " %.3f |" : " - |", t / block / at512);
+                std::printf (t > 0.0 ? " %.3f |" : " - |", t / block / perSampleAt512);
             }
             std::printf (" <= 1.2 |\n");
         }
