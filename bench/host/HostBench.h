@@ -22,7 +22,7 @@ struct AnalyzerThreadLoad
     double wakeUpsPerSecond = 0.0; // the times it went to sleep and was woken
     // processBlock's own time per sample over the same stretch, each call
     // timed as it came due: the cost at the pace a live host calls it, with
-    // the analyzer asleep between hops.
+    // the analyzer asleep between its wake-ups.
     double realTimeNsPerSample = 0.0;
 };
 

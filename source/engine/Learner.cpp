@@ -138,8 +138,8 @@ bool Learner::takeNewFrame (CandidateFrame& frame) noexcept
     if (! recentFrames.tryRead (recent))
         return false; // being published right now: the next step takes it
 
-    // Frames analysed before the click are not counted, except the newest,
-    // the one a step would have seen had the analyzer been woken every hop.
+    // A window starts from the newest frame analysed so far: the older ones
+    // were heard before the click.
     if (windowStartsAtNewest && recent.newest != lastTrackedFrame)
         lastTrackedFrame = recent.newest - 1;
     windowStartsAtNewest = false;
