@@ -90,8 +90,7 @@ void AnalyzerState::updateBins (const float* binRe, const float* binIm, int from
     for (; k < to; ++k)
         magnitudeDb[(size_t) k] = std::sqrt (binRe[k] * binRe[k] + binIm[k] * binIm[k]) + 1e-9f;
 
-    if (from < to)
-        phaseAngles (binIm + from, binRe + from, phase.data() + from, to - from);
+    phaseAngles (binIm + from, binRe + from, phase.data() + from, to - from);
 
     for (k = from; k < to; ++k)
     {

@@ -194,10 +194,10 @@ bool allOrdinary (__m128i hy, __m128i hx) noexcept
     const __m128i magnitude = _mm_set1_epi32 (0x7fffffff);
     const __m128i iy = _mm_and_si128 (hy, magnitude);
     const __m128i ix = _mm_and_si128 (hx, magnitude);
-    const __m128i belowNormal = _mm_set1_epi32 (0x00800000);
+    const __m128i largestSubnormal = _mm_set1_epi32 (0x007fffff);
     const __m128i infinity = _mm_set1_epi32 (0x7f800000);
-    __m128i ok = _mm_and_si128 (_mm_cmpgt_epi32 (iy, _mm_sub_epi32 (belowNormal, _mm_set1_epi32 (1))), _mm_cmplt_epi32 (iy, infinity));
-    ok = _mm_and_si128 (ok, _mm_and_si128 (_mm_cmpgt_epi32 (ix, _mm_sub_epi32 (belowNormal, _mm_set1_epi32 (1))), _mm_cmplt_epi32 (ix, infinity)));
+    __m128i ok = _mm_and_si128 (_mm_cmpgt_epi32 (iy, largestSubnormal), _mm_cmplt_epi32 (iy, infinity));
+    ok = _mm_and_si128 (ok, _mm_and_si128 (_mm_cmpgt_epi32 (ix, largestSubnormal), _mm_cmplt_epi32 (ix, infinity)));
     ok = _mm_andnot_si128 (_mm_cmpeq_epi32 (hx, _mm_set1_epi32 (0x3f800000)), ok);
     const __m128i k = _mm_srai_epi32 (_mm_sub_epi32 (iy, ix), 23);
     ok = _mm_and_si128 (ok, _mm_and_si128 (_mm_cmpgt_epi32 (k, _mm_set1_epi32 (-21)), _mm_cmplt_epi32 (k, _mm_set1_epi32 (21))));
