@@ -1,4 +1,5 @@
 #include "processor/CorvaneProcessor.h"
+#include "processor/StateDocument.h"
 
 #include <climits>
 #include <cmath>
@@ -16,39 +17,6 @@ long parseSlotIndex (const juce::String& text)
 {
     const auto utf8 = text.toStdString();
     return std::strtol (utf8.c_str(), nullptr, 10);
-}
-
-// The framework's binary XML wrapping: "VC2!", a little-endian length, the
-// text. Unwrapped as the framework does, except that two kinds of text are
-// refused before the framework's XML parser sees them, because it fails on
-// them instead of just not finding a document: text that is not valid UTF-8
-// (it reads past the end of a string that ends inside a multi-byte character)
-// and a processing instruction after the declaration (an endless loop).
-std::unique_ptr<juce::XmlElement> unwrapXml (const void* data, int sizeInBytes)
-{
-    constexpr juce::uint32 magic = 0x21324356;
-    if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
-        return nullptr;
-
-    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (length <= 0)
-        return nullptr;
-
-    const auto* text = static_cast<const char*> (data) + 8;
-    const int textBytes = juce::jmin (sizeInBytes - 8, length);
-    if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
-        return nullptr;
-
-    // A processing instruction inside an element sends the XML parser into an
-    // endless loop. Ours and the framework's documents have one only as the
-    // declaration at the very start; anything else is not a saved state.
-    const auto document = juce::String::fromUTF8 (text, textBytes);
-    const auto body = document.trimStart();
-    const int declarationEnd = body.startsWith ("<?") ? body.indexOf ("?>") : -1;
-    if (body.indexOf (declarationEnd < 0 ? 0 : declarationEnd, "<?") >= 0)
-        return nullptr;
-
-    return juce::parseXML (document);
 }
 
 const juce::XmlElement* lastLearnedResonances (const juce::XmlElement& root)
@@ -85,11 +53,12 @@ void CorvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void CorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    if (sizeInBytes <= 0)
         return;
 
-    const auto xml = unwrapXml (data, sizeInBytes);
-    if (xml == nullptr)
+    // Whatever cannot be read safely is ignored: nothing changes.
+    std::unique_ptr<juce::XmlElement> xml;
+    if (readStateDocument (data, (size_t) sizeInBytes, xml).failed())
         return;
 
     if (xml->hasTagName (parameters.state.getType().toString()))

@@ -4,7 +4,7 @@ file(MAKE_DIRECTORY "${WORK}/corpus" "${WORK}/artifacts")
 file(GLOB startingInputs "${CORPUS}/*")
 file(COPY ${startingInputs} DESTINATION "${WORK}/corpus")
 execute_process(
-    COMMAND "${FUZZER}" -runs=${RUNS} -max_len=65536 -timeout=10 -rss_limit_mb=2048
+    COMMAND "${FUZZER}" -runs=${RUNS} -max_len=262144 -timeout=10 -rss_limit_mb=2048
             -artifact_prefix=${WORK}/artifacts/ "${WORK}/corpus"
     RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// The XML document inside a saved-state blob: "VC2!", a little-endian length,
+// the text. A blob comes from outside (a project, a preset, a settings file)
+// and is read with the checks that takes; the processor, the standalone app
+// and ozo-render all read it here.
+
+// Our document nests three levels deep (the parameters, the learned slots,
+// each slot); anything deeper is not a saved state of ours. JUCE's XML parser
+// and the value tree recurse once per level, so an unbounded depth is an
+// unbounded stack: a few thousand levels overflow a Windows thread's 1 MB.
+constexpr int MAX_STATE_XML_DEPTH = 16;
+
+// How deeply the elements of an XML text nest, counted in one pass without
+// recursion. Counting errs on the deep side: a close tag never takes the
+// count below zero and a tag that never ends still counts. Returns -1 for a
+// document type declaration, whose entities can hold elements the text does
+// not show (and can refer to each other without end).
+int xmlNestingDepth (const char* text, size_t numBytes);
+
+// The document, or a failed result saying in a few words why the blob is not
+// one we read (nothing else is touched). Reads at most the bytes given.
+juce::Result readStateDocument (const void* data, size_t sizeInBytes, std::unique_ptr<juce::XmlElement>& document);

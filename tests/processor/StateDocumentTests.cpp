@@ -1,0 +1,110 @@
+// Saved states nested deeper than ours can ever be: refused before the XML
+// parser (which recurses once per level) sees them, on a thread with a
+// Windows-sized stack too, changing nothing.
+#include "ProcessorFixture.h"
+
+#include "processor/StateDocument.h"
+
+using namespace ozo::test;
+
+namespace
+{
+juce::MemoryBlock wrapText (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+juce::String repeated (const char* piece, int times)
+{
+    juce::String text;
+    text.preallocateBytes ((size_t) times * std::strlen (piece) + 1);
+    for (int i = 0; i < times; ++i)
+        text << piece;
+    return text;
+}
+
+// Runs the load on a thread whose stack is the 1 MB a Windows host's threads have.
+void loadOnSmallStack (CorvaneProcessor& p, const juce::MemoryBlock& blob)
+{
+    struct Loader : juce::Thread
+    {
+        Loader (CorvaneProcessor& proc, const juce::MemoryBlock& b) : juce::Thread ("state loader", 1 << 20), processor (proc), blob (b) {}
+        void run() override { processor.setStateInformation (blob.getData(), (int) blob.getSize()); }
+        CorvaneProcessor& processor;
+        const juce::MemoryBlock& blob;
+    } loader (p, blob);
+    ASSERT_TRUE (loader.startThread());
+    ASSERT_TRUE (loader.waitForThreadToExit (60000));
+}
+} // namespace
+
+TEST (StateDocument, NestingDepthIsCountedOnTheDeepSide)
+{
+    const struct
+    {
+        const char* text;
+        int depth;
+    } cases[] = {
+        { "", 0 },
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Parameters><PARAM id=\"TUBO\" value=\"7.0\"/></Parameters>", 1 },
+        { "<P><L><S index=\"0\"/></L></P>", 2 },
+        { "<a><b><c>text</c></b></a>", 3 },
+        { "<a/><b/><c/>", 0 },
+        { "<a x=\"/>\" y='>'><b/></a>", 1 },          // a tag's end is found outside its quotes
+        { "<a><!-- <b><c><d> --></a>", 1 },            // comments and CDATA hold no elements
+        { "<a><![CDATA[<b><c>]]></a>", 1 },
+        { "<a><?pi <b><c>?></a>", 1 },
+        { "</a></a></a><b><c>", 2 },                   // closing never counts below zero
+        { "<a><b", 2 },                                // a tag that never ends still counts
+        { "<!DOCTYPE a [<!ENTITY e \"&e;\">]><a>&e;</a>", -1 },
+        { "<a><!ENTITY e \"x\"></a>", -1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (xmlNestingDepth (c.text, std::strlen (c.text)), c.depth) << c.text;
+}
+
+TEST (StateDocument, DeepOrSelfReferringStatesChangeNothingEvenOnASmallStack)
+{
+    const auto params = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Parameters><PARAM id=\"TUBO\" value=\"7.0\"/>";
+    const auto slot = "<LearnedResonances><Slot index=\"0\" locked=\"1\"/></LearnedResonances>";
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        // Past the parser's stack on a desktop's 8 MB main thread.
+        { "30 000 levels", wrapText (repeated ("<a>", 30000)) },
+        { "30 000 levels closed", wrapText (repeated ("<a>", 30000) + repeated ("</a>", 30000)) },
+        // Past a Windows thread's 1 MB, inside an otherwise good state.
+        { "5 000 levels inside the parameters", wrapText (params + repeated ("<a>", 5000) + repeated ("</a>", 5000) + slot + "</Parameters>") },
+        { "one level too deep", wrapText (params + repeated ("<a>", MAX_STATE_XML_DEPTH) + repeated ("</a>", MAX_STATE_XML_DEPTH) + slot + "</Parameters>") },
+        // Entities that refer to themselves, or unfold into elements the text does not show.
+        { "a self-referring entity", wrapText ("<!DOCTYPE Parameters [<!ENTITY e \"&e;\">]><Parameters>&e;" + juce::String (slot) + "</Parameters>") },
+        { "an entity of elements", wrapText ("<!DOCTYPE Parameters [<!ENTITY e \"<a><a><a>\">]><Parameters>&e;" + juce::String (slot) + "</Parameters>") },
+    };
+
+    for (const auto& [what, blob] : cases)
+    {
+        SCOPED_TRACE (what);
+        for (const bool smallStack : { false, true })
+        {
+            CorvaneProcessor p;
+            setParam (p, ParamID::TUBO, 3.0f);
+            if (smallStack)
+                loadOnSmallStack (p, blob);
+            else
+                p.setStateInformation (blob.getData(), (int) blob.getSize());
+            EXPECT_EQ (p.getParameterState().getRawParameterValue ("TUBO")->load(), 3.0f);
+            EXPECT_FALSE (p.isSlotRestorePending());
+        }
+    }
+
+    // As deep as the limit allows still loads.
+    const auto inside = MAX_STATE_XML_DEPTH - 1;
+    const auto allowed = wrapText (params + repeated ("<a>", inside) + repeated ("</a>", inside) + slot + "</Parameters>");
+    CorvaneProcessor p;
+    loadOnSmallStack (p, allowed);
+    EXPECT_EQ (p.getParameterState().getRawParameterValue ("TUBO")->load(), 7.0f);
+    EXPECT_TRUE (p.isSlotRestorePending());
+}
