@@ -29,6 +29,9 @@ public:
     // of processed audio whatever the host's block size; a step falls on the
     // first sample of a chunk.
     static constexpr int SLOT_STEP_SAMPLES = 512; // one analysis hop
+    // The sample rates the pedal is made for.
+    static constexpr double MIN_SAMPLE_RATE = 8000.0;
+    static constexpr double MAX_SAMPLE_RATE = 384000.0;
 
     // Sizes everything for chunks of up to maxBlockSamples. Offline (a
     // renderer, a host's bounce), learning analyses on the processing thread.

@@ -187,12 +187,23 @@ void ToneStage::updateEqCoefficients (const EqSettings& eq, int numChannels)
     if (! anyChanged)
         return;
 
+    // Below 8 kHz host rates the top bands reach past the oversampled
+    // spectrum: left out, as the other filters are.
+    const double oversampledRate = (double) oversampler->getOversamplingFactor() * sampleRate;
+    const auto design = [oversampledRate] (BandFilter& band, float angular, float damping, float db)
+    {
+        if (usableAt (angular / juce::MathConstants<float>::twoPi, oversampledRate))
+            band.setBell (angular, damping, db);
+        else
+            band.setBell (0.25f * juce::MathConstants<float>::twoPi * (float) oversampledRate, damping, 0.0f);
+    };
+
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        if (changed[0]) eqLowBand[ch].setBell (EQ_LOW_ANGULAR, EQ_DAMPING, values[0]);
-        if (changed[1]) eqMidBand[ch].setBell (EQ_MID_ANGULAR, EQ_DAMPING, values[1]);
-        if (changed[2]) eqHighBand[ch].setBell (EQ_HIGH_ANGULAR, EQ_DAMPING, values[2]);
-        if (changed[3]) eqHighCompBand[ch].setBell (EQ_COMP_ANGULAR, EQ_COMP_DAMPING, values[3]);
+        if (changed[0]) design (eqLowBand[ch], EQ_LOW_ANGULAR, EQ_DAMPING, values[0]);
+        if (changed[1]) design (eqMidBand[ch], EQ_MID_ANGULAR, EQ_DAMPING, values[1]);
+        if (changed[2]) design (eqHighBand[ch], EQ_HIGH_ANGULAR, EQ_DAMPING, values[2]);
+        if (changed[3]) design (eqHighCompBand[ch], EQ_COMP_ANGULAR, EQ_COMP_DAMPING, values[3]);
     }
 
     for (int k = 0; k < 4; ++k)

@@ -6,7 +6,8 @@ using namespace ozo::test;
 
 TEST (SampleRates, EveryRateAndSettingGivesFiniteOutput)
 {
-    const double rates[] = { 8000.0, 11025.0, 12000.0, 16000.0, 22050.0, 24000.0, 32000.0, 44100.0,
+    // Below 8 kHz too: the pedal is made for 8 to 384 kHz, but a host may prepare it lower.
+    const double rates[] = { 1000.0, 2000.0, 4000.0, 6000.0, 8000.0, 11025.0, 12000.0, 16000.0, 22050.0, 24000.0, 32000.0, 44100.0,
                              48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 };
     // The knobs at one end or the other; delta listening and POST with locked slots.
     const std::vector<EngineSettings> ends = {
@@ -64,7 +65,11 @@ TEST (SampleRates, EveryRateAndSettingGivesFiniteOutput)
                     }
                     ASSERT_TRUE (finite) << rate << " Hz, HPF " << hpf << ", LPF " << lpf << ", settings " << (&settings - ends.data());
                     EXPECT_LT (peak, 200.0) << rate << " Hz, HPF " << hpf << ", LPF " << lpf << ", settings " << (&settings - ends.data());
-                    EXPECT_GT (peak, 1e-4) << rate << " Hz, HPF " << hpf << ", LPF " << lpf << ", settings " << (&settings - ends.data());
+                    // Below 8 kHz no notch fits under the Nyquist frequency, so delta listening is silent.
+                    if (rate >= 8000.0)
+                    {
+                        EXPECT_GT (peak, 1e-4) << rate << " Hz, HPF " << hpf << ", LPF " << lpf << ", settings " << (&settings - ends.data());
+                    }
                 }
 }
 
