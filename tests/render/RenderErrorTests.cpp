@@ -3,20 +3,27 @@
 // as it was (no output, no temporary file, the input untouched).
 #include "RenderTestSupport.h"
 
+#include <filesystem>
 #include <map>
 
 using namespace ozo::render_test;
 
 namespace
 {
-// Every file below the folder, hidden ones too, with its bytes.
+// Every file below the folder, hidden ones too, with its bytes (or, past a
+// megabyte, its size).
 std::map<juce::String, juce::MemoryBlock> snapshot (const juce::File& folder)
 {
     std::map<juce::String, juce::MemoryBlock> files;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
     {
         juce::MemoryBlock data;
-        if (entry.getFile().existsAsFile())
+        if (entry.getFile().getSize() > (1 << 20))
+        {
+            const auto size = juce::String (entry.getFile().getSize());
+            data.append (size.toRawUTF8(), size.getNumBytesAsUTF8());
+        }
+        else if (entry.getFile().existsAsFile())
             entry.getFile().loadFileAsData (data);
         files[entry.getFile().getRelativePathFrom (folder)] = data;
     }
@@ -44,6 +51,7 @@ TEST (RenderErrors, EachFailureIsOneLineANonZeroExitAndNoOutput)
 
     writeWav (folder / "in.wav", shortSignal (2), 48000.0);
     writeWav (folder / "three.wav", shortSignal (3), 48000.0);
+    writeWav (folder / "slow.wav", shortSignal (1), 2000.0);
     (folder / "notes.wav").replaceWithText ("these are not samples\n");
     (folder / "notes.state").replaceWithText ("<Parameters/>\n");
 
@@ -55,28 +63,61 @@ TEST (RenderErrors, EachFailureIsOneLineANonZeroExitAndNoOutput)
     // Another name for the input.
     ASSERT_TRUE ((folder / "in.wav").createSymbolicLink (folder / "link.wav", true));
 
+    // A saved state nested far deeper than ours ever is: the XML parser
+    // recurses once per level, so it would overflow the stack.
+    juce::MemoryOutputStream deep;
+    deep.writeInt (0x21324356);
+    deep.writeInt (3 * 30000);
+    for (int i = 0; i < 30000; ++i)
+        deep.write ("<a>", 3);
+    deep.writeByte (0);
+    ASSERT_TRUE ((folder / "deep.state").replaceWithData (deep.getData(), deep.getDataSize()));
+
+    // Three gigabytes (sparse, so nothing is written): refused by its size alone.
+    juce::File huge = folder / "huge.state";
+    huge.create();
+    std::filesystem::resize_file (huge.getFullPathName().toStdString(), (std::uintmax_t) 3 << 30);
+
+    // An output the user protected.
+    (folder / "kept.wav").replaceWithText ("mine");
+    ASSERT_TRUE ((folder / "kept.wav").setReadOnly (true));
+
+    constexpr int file = 1, usage = 2;
     const struct
     {
         const char* name;
         juce::StringArray args;
         const char* mentions; // a word the message must contain
+        int status;
     } cases[] = {
-        { "missing input", { path ("none.wav"), path ("out.wav") }, "none.wav" },
-        { "not audio", { path ("notes.wav"), path ("out.wav") }, "not a WAV or AIFF" },
-        { "truncated WAV", { path ("cut.wav"), path ("out.wav") }, "truncated" },
-        { "three channels", { path ("three.wav"), path ("out.wav") }, "3 channels" },
-        { "unknown --set ID", { "--set", "GAIN=3", path ("in.wav"), path ("out.wav") }, "IN_GAIN, OUT_GAIN" },
-        { "value out of range", { "--set", "DEPTH=-12", path ("in.wav"), path ("out.wav") }, "out of range" },
-        { "output is the input", { path ("in.wav"), path ("in.wav") }, "never overwrites" },
-        { "output is the input by a link", { path ("in.wav"), path ("link.wav") }, "never overwrites" },
-        { "output folder missing", { path ("in.wav"), path ("no-folder/out.wav") }, "does not exist" },
-        { "output under a file", { path ("in.wav"), path ("notes.wav/out.wav") }, "notes.wav" },
-        { "plot folder missing, after the audio was opened", { "--plot", path ("no-folder/p.png"), path ("in.wav"), path ("out.wav") }, "does not exist" },
-        { "state that is not the plug-in's", { "--state-in", path ("notes.state"), path ("in.wav"), path ("out.wav") }, "not a saved state" },
-        { "learning file truncated", { "--learn-from", path ("cut.wav"), path ("in.wav"), path ("out.wav") }, "truncated" },
-        { "Learn Lock on", { "--learn", "--set", "LEARN_LOCKED=1", path ("in.wav"), path ("out.wav") }, "LEARN_LOCKED" },
-        { "block size zero", { "--block", "0", path ("in.wav"), path ("out.wav") }, "--block" },
-        { "unknown option", { "--loud", path ("in.wav"), path ("out.wav") }, "--loud" },
+        { "missing input", { path ("none.wav"), path ("out.wav") }, "none.wav", file },
+        { "not audio", { path ("notes.wav"), path ("out.wav") }, "not a WAV or AIFF", file },
+        { "truncated WAV", { path ("cut.wav"), path ("out.wav") }, "truncated", file },
+        { "three channels", { path ("three.wav"), path ("out.wav") }, "3 channels", file },
+        { "a rate below 8 kHz", { "--set", "TUBO=5", path ("slow.wav"), path ("out.wav") }, "8 to 384 kHz", file },
+        { "unknown --set ID", { "--set", "GAIN=3", path ("in.wav"), path ("out.wav") }, "IN_GAIN, OUT_GAIN", usage },
+        { "value out of range", { "--set", "DEPTH=-12", path ("in.wav"), path ("out.wav") }, "out of range", usage },
+        { "output is the input", { path ("in.wav"), path ("in.wav") }, "never overwrites", file },
+        { "output is the input by a link", { path ("in.wav"), path ("link.wav") }, "never overwrites", file },
+        { "output not a .wav", { path ("in.wav"), path ("out.flac") }, "must be a .wav", usage },
+        { "plot not a .png", { "--plot", path ("p.jpg"), path ("in.wav") }, "must name a .png", usage },
+        { "output folder missing", { path ("in.wav"), path ("no-folder/out.wav") }, "does not exist", file },
+        { "output under a file", { path ("in.wav"), path ("notes.wav/out.wav") }, "notes.wav", file },
+        { "output write-protected", { path ("in.wav"), path ("kept.wav") }, "write-protected", file },
+        { "plot folder missing, after the audio was opened", { "--plot", path ("no-folder/p.png"), path ("in.wav"), path ("out.wav") }, "does not exist", file },
+        { "state that is not the plug-in's", { "--state-in", path ("notes.state"), path ("in.wav"), path ("out.wav") }, "not a saved state", file },
+        { "state nested without end", { "--state-in", path ("deep.state"), path ("in.wav"), path ("out.wav") }, "nest", file },
+        { "state of three gigabytes", { "--state-in", path ("huge.state"), path ("in.wav"), path ("out.wav") }, "larger than a saved state", file },
+        { "state from an endless device", { "--state-in", "/dev/zero", path ("in.wav"), path ("out.wav") }, "larger than a saved state", file },
+        { "state is a folder", { "--state-in", folder.dir.getFullPathName(), path ("in.wav"), path ("out.wav") }, "is a folder", file },
+        { "learning file truncated", { "--learn-from", path ("cut.wav"), path ("in.wav"), path ("out.wav") }, "truncated", file },
+        { "Learn Lock on", { "--learn", "--set", "LEARN_LOCKED=1", path ("in.wav"), path ("out.wav") }, "LEARN_LOCKED", usage },
+        { "block size zero", { "--block", "0", path ("in.wav"), path ("out.wav") }, "--block", usage },
+        { "block size beyond an int", { "--block", "2147483647", path ("in.wav"), path ("out.wav") }, "out of range (1 .. 65536)", usage },
+        { "block size not a number", { "--block", "big", path ("in.wav"), path ("out.wav") }, "(1 .. 65536)", usage },
+        { "empty INPUT", { "", path ("out.wav") }, "INPUT is an empty name", usage },
+        { "empty OUTPUT", { path ("in.wav"), "" }, "OUTPUT is an empty name", usage },
+        { "unknown option", { "--loud", path ("in.wav"), path ("out.wav") }, "--loud", usage },
     };
 
     const auto before = snapshot (folder.dir);
@@ -84,7 +125,7 @@ TEST (RenderErrors, EachFailureIsOneLineANonZeroExitAndNoOutput)
     {
         SCOPED_TRACE (c.name);
         const auto run = render (c.args);
-        EXPECT_NE (run.status, 0);
+        EXPECT_EQ (run.status, c.status);
         EXPECT_EQ (countLines (run.err), 1) << run.err;
         EXPECT_EQ (run.err.rfind ("ozo-render: ", 0), 0u) << run.err;
         EXPECT_NE (run.err.find (c.mentions), std::string::npos) << run.err;

@@ -1,11 +1,23 @@
 #include "AudioFileIO.h"
 
+#include "PaddedSamples.h"
+
 // Passes reads through and records whether one came back short while the
-// samples (not the header) were being read.
+// samples (not the header) were being read. For samples narrower than their
+// slots it also shows JUCE's reader the slot's width in place of the
+// header's bit count, so the reader takes whole slots.
 class AudioFileSource::ShortReadWatch : public juce::InputStream
 {
 public:
     explicit ShortReadWatch (std::unique_ptr<juce::InputStream> s) : source (std::move (s)) {}
+
+    void readPaddedAsSlots (const PaddedSamples& padded)
+    {
+        patchAt = padded.bitsFieldOffset;
+        const auto slotBits = (juce::uint16) padded.slotBits;
+        patch[padded.bigEndian ? 1 : 0] = (char) (slotBits & 0xff);
+        patch[padded.bigEndian ? 0 : 1] = (char) (slotBits >> 8);
+    }
 
     juce::int64 getTotalLength() override { return source->getTotalLength(); }
     bool isExhausted() override { return source->isExhausted(); }
@@ -14,9 +26,13 @@ public:
 
     int read (void* dest, int numBytes) override
     {
+        const auto start = source->getPosition();
         const int got = source->read (dest, numBytes);
         if (watching && got < numBytes)
             shortRead = true;
+        for (int k = 0; k < 2 && patchAt >= 0; ++k)
+            if (const auto at = patchAt + k - start; at >= 0 && at < got)
+                static_cast<char*> (dest)[at] = patch[k];
         return got;
     }
 
@@ -25,10 +41,12 @@ public:
 
 private:
     std::unique_ptr<juce::InputStream> source;
+    juce::int64 patchAt = -1;
+    char patch[2] = {};
 };
 
 AudioFileSource::AudioFileSource (const juce::File& file, std::unique_ptr<juce::AudioFormatReader> r, ShortReadWatch& w)
-    : source (file), reader (std::move (r)), watch (w)
+    : source (file), reader (std::move (r)), watch (w), headerBits ((int) reader->bitsPerSample)
 {
     watch.watching = true;
 }
@@ -47,8 +65,14 @@ juce::Result AudioFileSource::open (const juce::File& file, std::unique_ptr<Audi
     if (stream->failedToOpen())
         return juce::Result::fail ("cannot read " + name + " (" + stream->getStatus().getErrorMessage() + ")");
 
+    std::optional<PaddedSamples> padded;
+    if (auto r = findPaddedSamples (file, padded); r.failed())
+        return r;
+
     auto watch = std::make_unique<ShortReadWatch> (std::move (stream));
     auto* watchPtr = watch.get();
+    if (padded.has_value())
+        watch->readPaddedAsSlots (*padded);
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -60,7 +84,17 @@ juce::Result AudioFileSource::open (const juce::File& file, std::unique_ptr<Audi
     if (reader->lengthInSamples <= 0)
         return juce::Result::fail (name + " holds no audio in a sample format ozo-render can read");
 
+    // JUCE's readers give silence for sample sizes they do not know: refused
+    // rather than rendered as silence.
+    const int bits = (int) reader->bitsPerSample;
+    const bool known = reader->usesFloatingPointData ? (bits == 32 || bits == 64) : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    if (! known)
+        return juce::Result::fail (name + " holds " + juce::String (bits) + "-bit " + (reader->usesFloatingPointData ? "floating-point " : "")
+                                   + "samples, which ozo-render cannot read");
+
     result.reset (new AudioFileSource (file, std::move (reader), *watchPtr));
+    if (padded.has_value())
+        result->headerBits = padded->bits;
     return juce::Result::ok();
 }
 
@@ -70,7 +104,7 @@ juce::String AudioFileSource::describe() const
     const auto layout = ch == 1 ? juce::String ("mono") : ch == 2 ? juce::String ("stereo") : juce::String (ch) + " channels";
     return juce::String (juce::roundToInt (sampleRate())) + " Hz, " + layout + ", "
            + juce::String (lengthInSeconds(), 2) + " s, "
-           + juce::String ((int) reader->bitsPerSample) + "-bit " + reader->getFormatName().upToFirstOccurrenceOf (" ", false, false);
+           + juce::String (headerBits) + "-bit " + reader->getFormatName().upToFirstOccurrenceOf (" ", false, false);
 }
 
 juce::Result AudioFileSource::read (juce::AudioBuffer<float>& dest, int numSamples, juce::int64 startInFile)

@@ -36,6 +36,7 @@ private:
     juce::File source;
     std::unique_ptr<juce::AudioFormatReader> reader;
     ShortReadWatch& watch;
+    int headerBits; // as the file says, which may be narrower than what was read
 };
 
 // The rendered audio: a 24-bit WAV, written to a temporary file as it comes

@@ -18,10 +18,10 @@ int main (int argc, char** argv)
     // The parameters and the state format need JUCE's message manager and singletons.
     const juce::ScopedJuceInitialiser_GUI juce;
 
-    // Ctrl-C ends the render through its normal error path, which deletes
-    // the unfinished temporary files.
-    std::signal (SIGINT, stopOnSignal);
-    std::signal (SIGTERM, stopOnSignal);
+    // Ctrl-C, a kill and a closed terminal end the render through its
+    // normal error path, which deletes the unfinished temporary files.
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+        std::signal (signal, stopOnSignal);
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)

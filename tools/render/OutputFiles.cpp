@@ -26,20 +26,58 @@ bool isSameFile (const juce::File& a, const juce::File& b)
     return canonicalA == canonicalB;
 }
 
+namespace
+{
+// The file a name finally leads to: a symbolic link is written through to
+// its target (a chain of them followed to its end), never replaced by a file.
+juce::File followLinks (const juce::File& name)
+{
+    fs::path path (name.getFullPathName().toStdString());
+    std::error_code error;
+    int hops = 0;
+    for (; hops < 40 && fs::is_symlink (path, error); ++hops)
+    {
+        const auto linked = fs::read_symlink (path, error);
+        if (error)
+            break;
+        path = linked.is_absolute() ? linked : path.parent_path() / linked;
+    }
+    // Not a link: the name as given, its bytes untouched.
+    return hops == 0 ? name : juce::File (juce::String (path.lexically_normal().string()));
+}
+
+constexpr auto anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+
+// Write-protected: no write permission for anybody (root included, whom the
+// system would let write anyway), or none for the user running us.
+bool isWriteProtected (const juce::File& file)
+{
+    std::error_code error;
+    const auto status = fs::status (fs::path (file.getFullPathName().toStdString()), error);
+    if (error || ! fs::is_regular_file (status))
+        return false;
+    return (status.permissions() & anyWrite) == fs::perms::none || ! file.hasWriteAccess();
+}
+} // namespace
+
 PendingFile::PendingFile (const juce::File& destination)
     : target (destination),
-      temporary (destination, juce::TemporaryFile::useHiddenFile)
+      written (followLinks (destination)),
+      temporary (written, juce::TemporaryFile::useHiddenFile)
 {
 }
 
 juce::Result PendingFile::open()
 {
-    const auto folder = target.getParentDirectory();
-    if (target.isDirectory())
+    const auto folder = written.getParentDirectory();
+    if (written.isDirectory())
         return juce::Result::fail (target.getFullPathName() + " is a folder, not a file name");
     if (! folder.isDirectory())
         return juce::Result::fail ("cannot write " + target.getFullPathName() + ": the folder "
                                    + folder.getFullPathName() + " does not exist");
+    if (isWriteProtected (written))
+        return juce::Result::fail ("cannot write " + target.getFullPathName() + ": it is write-protected"
+                                   + (written != target ? " (" + written.getFullPathName() + ")" : juce::String()));
 
     output = std::make_unique<juce::FileOutputStream> (temporary.getFile());
     if (output->failedToOpen())
@@ -77,6 +115,12 @@ juce::Result PendingFile::commit()
 
     if (! temporary.getFile().existsAsFile())
         return juce::Result::fail ("cannot write " + target.getFullPathName());
+
+    // A file replaced keeps its permissions.
+    std::error_code error;
+    const auto old = fs::status (fs::path (written.getFullPathName().toStdString()), error);
+    if (! error && fs::is_regular_file (old))
+        fs::permissions (fs::path (temporary.getFile().getFullPathName().toStdString()), old.permissions(), error);
 
     if (! temporary.overwriteTargetFileWithTemporary())
         return juce::Result::fail ("cannot move the finished file into place as " + target.getFullPathName());

@@ -18,7 +18,8 @@ public:
     explicit PendingFile (const juce::File& destination);
 
     // Creates the temporary file. Fails with one line when the destination is
-    // a folder, its folder does not exist, or the folder cannot be written.
+    // a folder or a write-protected file, its folder does not exist, or the
+    // folder cannot be written. A symbolic link is written through to its target.
     juce::Result open();
 
     // The open stream; the WAV writer takes it over with releaseStream().
@@ -33,7 +34,8 @@ public:
     juce::File temporaryFile() const { return temporary.getFile(); }
 
 private:
-    juce::File target;
+    juce::File target;  // as named
+    juce::File written; // where the bytes go: the target of a symbolic link
     juce::TemporaryFile temporary;
     std::unique_ptr<juce::FileOutputStream> output;
 

@@ -7,6 +7,7 @@
 #include "SpectrumPlot.h"
 
 #include "processor/CorvaneProcessor.h"
+#include "processor/StateDocument.h"
 
 #include <cmath>
 #include <memory>
@@ -23,11 +24,6 @@ juce::Result checkFileRoles (const RenderOptions& o)
 {
     const NamedFile inputs[] = { { o.input, "the input" }, { o.learnFrom, "the --learn-from file" }, { o.stateIn, "the --state-in file" } };
     const NamedFile outputs[] = { { o.output, "OUTPUT" }, { o.stateOut, "--state-out" }, { o.plot, "--plot" } };
-
-    if (o.output != juce::File() && ! o.output.hasFileExtension ("wav"))
-        return juce::Result::fail ("OUTPUT must be a .wav file (ozo-render writes 24-bit WAV): " + o.output.getFullPathName());
-    if (o.plot != juce::File() && ! o.plot.hasFileExtension ("png"))
-        return juce::Result::fail ("--plot must name a .png file: " + o.plot.getFullPathName());
 
     for (size_t i = 0; i < std::size (outputs); ++i)
     {
@@ -53,21 +49,59 @@ juce::Result openAudio (const juce::File& file, std::unique_ptr<AudioFileSource>
     if (source->numChannels() > 2)
         return juce::Result::fail (file.getFullPathName() + " has " + juce::String (source->numChannels())
                                    + " channels; ozo-render takes mono or stereo files");
+    if (source->sampleRate() < Engine::MIN_SAMPLE_RATE || source->sampleRate() > Engine::MAX_SAMPLE_RATE)
+        return juce::Result::fail (file.getFullPathName() + " is at " + juce::String (source->sampleRate()) + " Hz; the plug-in runs at "
+                                   + juce::String (Engine::MIN_SAMPLE_RATE / 1000.0) + " to " + juce::String (Engine::MAX_SAMPLE_RATE / 1000.0) + " kHz");
     return juce::Result::ok();
 }
+
+// A saved state is about 2 KB; nothing bigger than this is one, and a device
+// or a pipe given as --state-in is read no further.
+constexpr size_t MAX_STATE_BYTES = 4 << 20;
 
 juce::Result readSavedState (const juce::File& file, juce::MemoryBlock& state)
 {
     if (file == juce::File())
         return juce::Result::ok();
-    if (! file.existsAsFile())
-        return juce::Result::fail ("cannot find " + file.getFullPathName());
-    if (! file.loadFileAsData (state))
-        return juce::Result::fail ("cannot read " + file.getFullPathName());
+    const auto name = file.getFullPathName();
+    if (file.isDirectory())
+        return juce::Result::fail (name + " is a folder, not a saved state");
+    if (! file.exists())
+        return juce::Result::fail ("cannot find " + name);
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    if (xml == nullptr || ! xml->hasTagName ("Parameters"))
-        return juce::Result::fail (file.getFullPathName() + " is not a saved state of OZO Vantrel Guitar");
+    const auto tooLarge = juce::Result::fail (name + " is larger than a saved state can be (at most "
+                                              + juce::String ((int) (MAX_STATE_BYTES >> 20)) + " MB)");
+    if (file.getSize() > (juce::int64) MAX_STATE_BYTES)
+        return tooLarge;
+
+    juce::FileInputStream in (file);
+    if (in.failedToOpen())
+        return juce::Result::fail ("cannot read " + name + " (" + in.getStatus().getErrorMessage() + ")");
+
+    // Read in pieces until the end, one byte past the limit at most: a file's
+    // size above says nothing for /dev/zero or a pipe.
+    juce::MemoryOutputStream bytes (state, false);
+    char piece[65536];
+    while (bytes.getDataSize() <= MAX_STATE_BYTES)
+    {
+        const int got = in.read (piece, (int) sizeof (piece));
+        if (got < 0)
+            return juce::Result::fail ("cannot read " + name);
+        if (got == 0)
+            break;
+        bytes.write (piece, (size_t) got);
+    }
+    bytes.flush();
+    if (bytes.getDataSize() > MAX_STATE_BYTES)
+        return tooLarge;
+    state.setSize (bytes.getDataSize());
+
+    std::unique_ptr<juce::XmlElement> xml;
+    const auto read = readStateDocument (state.getData(), state.getSize(), xml);
+    if (read.failed())
+        return juce::Result::fail (name + " is not a saved state of OZO Vantrel Guitar: " + read.getErrorMessage());
+    if (! xml->hasTagName ("Parameters"))
+        return juce::Result::fail (name + " is not a saved state of OZO Vantrel Guitar");
     return juce::Result::ok();
 }
 
@@ -146,8 +180,12 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
 
     const bool learning = options.learn || learnSource != nullptr;
     if (learning && engineSettings.learnLocked)
+    {
+        // The command asks for what the pedal refuses: a usage error.
+        result.usageError = true;
         return juce::Result::fail ("Learn Lock is on (LEARN_LOCKED=1), which protects the learned slots; "
                                    "set LEARN_LOCKED=0 to learn");
+    }
 
     Outputs outputs;
     if (auto r = outputs.open (options, *input); r.failed())

@@ -30,6 +30,7 @@ struct RenderResult
     bool latencyCompensated = false;
     juce::StringArray written; // full paths, in the order they were committed
     juce::StringArray notes;   // things worth knowing, one line each
+    bool usageError = false;   // a failure of the command, not of a file
 };
 
 // Renders options.input as the command line asked: checks every file first,

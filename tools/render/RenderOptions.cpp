@@ -1,10 +1,27 @@
 #include "RenderOptions.h"
 
+#include <cctype>
+#include <string>
+
 namespace
 {
 juce::File resolvePath (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+// Compared on the name's bytes: a Linux file name need not be valid UTF-8,
+// and JUCE's character functions step over such a name's bytes unevenly.
+bool hasExtension (const juce::File& file, const char* extension)
+{
+    const std::string name = file.getFullPathName().toRawUTF8();
+    const std::string wanted = std::string (".") + extension;
+    if (name.size() <= wanted.size())
+        return false;
+    for (size_t i = 0; i < wanted.size(); ++i)
+        if (std::tolower ((unsigned char) name[name.size() - wanted.size() + i]) != wanted[i])
+            return false;
+    return true;
 }
 
 // "--name=value" and "--name value" are both accepted for options that take a value.
@@ -38,17 +55,25 @@ struct ArgumentCursor
 juce::Result parseBlockSize (const juce::String& text, int& blockSize)
 {
     const auto trimmed = text.trim();
-    if (! trimmed.containsOnly ("0123456789") || trimmed.isEmpty() || trimmed.length() > 6)
-        return juce::Result::fail ("--block takes a whole number of samples, not \"" + text + "\"");
-    const int value = trimmed.getIntValue();
-    if (value < 1 || value > RenderOptions::MAX_BLOCK_SIZE)
-        return juce::Result::fail ("--block " + text + " is out of range (1 .. " + juce::String (RenderOptions::MAX_BLOCK_SIZE) + ")");
+    const auto range = "(1 .. " + juce::String (RenderOptions::MAX_BLOCK_SIZE) + ")";
+    if (! trimmed.containsOnly ("0123456789") || trimmed.isEmpty())
+        return juce::Result::fail ("--block takes a whole number of samples " + range + ", not \"" + text + "\"");
+    // Compared as digits, so a number too long for an int is out of range too.
+    const auto digits = trimmed.trimCharactersAtStart ("0");
+    if (digits.length() > 6 || digits.getIntValue() < 1 || digits.getIntValue() > RenderOptions::MAX_BLOCK_SIZE)
+        return juce::Result::fail ("--block " + text + " is out of range " + range);
+    const int value = digits.getIntValue();
     blockSize = value;
     return juce::Result::ok();
 }
 
 juce::Result checkCombinations (const RenderOptions& o)
 {
+    if (o.output != juce::File() && ! hasExtension (o.output, "wav"))
+        return juce::Result::fail ("OUTPUT must be a .wav file (ozo-render writes 24-bit WAV): " + o.output.getFullPathName());
+    if (o.plot != juce::File() && ! hasExtension (o.plot, "png"))
+        return juce::Result::fail ("--plot must name a .png file: " + o.plot.getFullPathName());
+
     if (o.learn && o.learnFrom != juce::File())
         return juce::Result::fail ("--learn and --learn-from exclude each other: --learn learns on the input itself");
 
@@ -142,6 +167,10 @@ juce::Result parseRenderOptions (const juce::StringArray& args, RenderOptions& o
 
     if (positional.size() > 2)
         return juce::Result::fail ("too many files: expected INPUT and at most one OUTPUT, got " + positional.joinIntoString (" "));
+    // An empty name would resolve to the working folder.
+    for (int i = 0; i < positional.size(); ++i)
+        if (positional[i].isEmpty())
+            return juce::Result::fail (juce::String (i == 0 ? "INPUT" : "OUTPUT") + " is an empty name");
     if (positional.size() >= 1)
         options.input = resolvePath (positional[0]);
     if (positional.size() == 2)

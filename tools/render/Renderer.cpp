@@ -9,6 +9,9 @@
 
 #include "processor/CorvaneProcessor.h"
 
+#include <algorithm>
+#include <string>
+
 namespace
 {
 constexpr int EXIT_FILE_ERROR = 1;
@@ -19,7 +22,10 @@ constexpr float DEMO_DEPTH = -10.0f;
 
 int fail (std::ostream& err, const juce::Result& result, int status)
 {
-    err << "ozo-render: " << result.getErrorMessage().replaceCharacters ("\r\n", "  ") << "\n";
+    // One line, byte for byte: a file name that is not valid UTF-8 is shown as it is.
+    std::string message = result.getErrorMessage().toRawUTF8();
+    std::replace_if (message.begin(), message.end(), [] (char c) { return c == '\r' || c == '\n'; }, ' ');
+    err << "ozo-render: " << message << "\n";
     return status;
 }
 
@@ -86,7 +92,7 @@ int runRenderer (const juce::StringArray& args, std::ostream& out, std::ostream&
 
     RenderResult result;
     if (auto r = runRenderJob (options, settings, result, errIsTerminal ? &err : nullptr); r.failed())
-        return fail (err, r, EXIT_FILE_ERROR);
+        return fail (err, r, result.usageError ? EXIT_USAGE_ERROR : EXIT_FILE_ERROR);
 
     printReport (result, out);
     return 0;
