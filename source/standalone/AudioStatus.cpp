@@ -2,14 +2,17 @@
 
 bool hasNoAudioDevice (juce::AudioDeviceManager& devices)
 {
-    return devices.getCurrentAudioDevice() == nullptr;
+    // A device with no sample rate has lost its driver (JACK's says so a
+    // moment before it says it is closed).
+    auto* device = devices.getCurrentAudioDevice();
+    return device == nullptr || ! device->isOpen() || device->getCurrentSampleRate() <= 0.0;
 }
 
 juce::String describeAudioDevice (juce::AudioDeviceManager& devices)
 {
     auto* device = devices.getCurrentAudioDevice();
 
-    if (device == nullptr)
+    if (hasNoAudioDevice (devices))
         return "No audio device: choose one in Options > Audio/MIDI Settings";
 
     return device->getTypeName() + " \"" + device->getName() + "\", "

@@ -6,5 +6,6 @@
 // the driver, the device, the rate and the block size, or that there is none.
 juce::String describeAudioDevice (juce::AudioDeviceManager& devices);
 
-// True when the app has no audio device open, so nothing can be heard.
+// True when the app has no audio device open (none chosen, or one that
+// stopped under it), so nothing can be heard.
 bool hasNoAudioDevice (juce::AudioDeviceManager& devices);

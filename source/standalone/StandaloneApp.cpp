@@ -1,4 +1,6 @@
 #include "standalone/PedalWindow.h"
+#include "standalone/QuitSignals.h"
+#include "standalone/SettingsChecks.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -9,8 +11,9 @@ namespace
 // The app round the pedal. Its settings (the audio and MIDI set-up, whether
 // the input is muted, the window's place and the pedal itself) live in
 // ~/.config/OZO Vantrel Guitar.settings on Linux and are written on every way
-// out: the window's close button, a quit the system asks for, and Ctrl+C in
-// the terminal it was started from.
+// out: the window's close button, a quit the system asks for, Ctrl+C in the
+// terminal it was started from, a kill, a closed terminal, and a lost
+// connection to the display.
 class StandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -33,17 +36,40 @@ public:
 
     void initialise (const juce::String&) override
     {
-        window = std::make_unique<PedalWindow> (getApplicationName(), properties.getUserSettings());
+        auto& settings = *properties.getUserSettings();
+
+        // Before the pedal reads it: a stored pedal the plug-in cannot read
+        // is set aside, so the app starts at the defaults and says so.
+        juce::StringArray notices;
+        notices.add (setAsideUnreadablePedal (settings));
+        notices.add (describeUnwritableSettings (settings.getFile()));
+        notices.removeEmptyStrings();
+
+        window = std::make_unique<PedalWindow> (getApplicationName(), &settings);
         window->setVisible (true);
+        if (! notices.isEmpty())
+            window->showSettingsNotice (notices.joinIntoString ("; "));
+
+        quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+        saveOnLostDisplay ([this] { saveEverything(); });
     }
 
     void shutdown() override
     {
+        quitSignals = nullptr;
+        saveOnLostDisplay (nullptr);
+
         if (window != nullptr)
             window->pluginHolder->savePluginState();
 
         window = nullptr;
-        properties.saveIfNeeded();
+        if (! properties.saveIfNeeded())
+        {
+            juce::Logger::writeToLog ("Could not save the settings to "
+                                      + properties.getUserSettings()->getFile().getFullPathName()
+                                      + ": the pedal and the audio set-up are not kept");
+            setApplicationReturnValue (1);
+        }
     }
 
     void systemRequestedQuit() override
@@ -63,8 +89,24 @@ public:
     }
 
 private:
+    // What shutdown keeps, written at once: for a way out that leaves no
+    // time for a shutdown.
+    void saveEverything()
+    {
+        if (window != nullptr)
+        {
+            auto& holder = *window->pluginHolder;
+            holder.savePluginState();
+            holder.saveAudioDeviceState();
+            properties.getUserSettings()->setValue ("windowX", window->getX());
+            properties.getUserSettings()->setValue ("windowY", window->getY());
+        }
+        properties.saveIfNeeded();
+    }
+
     juce::ApplicationProperties properties;
     std::unique_ptr<PedalWindow> window;
+    std::unique_ptr<QuitSignals> quitSignals;
 };
 } // namespace
 
