@@ -1,6 +1,7 @@
 #include "processor/CorvaneProcessor.h"
 
 #include "editor/CorvaneEditor.h"
+#include "processor/HostApplication.h"
 
 #include <cmath>
 
@@ -43,9 +44,15 @@ juce::AudioProcessorParameter* CorvaneProcessor::getBypassParameter() const
 bool CorvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto out = layouts.getMainOutputChannelSet();
-    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+    const bool monoOffered = ! monoRefused.load();
+    if (out != juce::AudioChannelSet::stereo() && ! (monoOffered && out == juce::AudioChannelSet::mono()))
         return false;
     return layouts.getMainInputChannelSet() == out;
+}
+
+void CorvaneProcessor::setIHostApplication (Steinberg::FUnknown* host)
+{
+    monoRefused.store (hostIgnoresMonoArrangement (vst3HostName (host)));
 }
 
 void CorvaneProcessor::prepareToPlay (double sr, int maxBlock)

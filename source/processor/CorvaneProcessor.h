@@ -5,10 +5,13 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+
 // The plug-in as a host sees it: buses, programs, latency, the state blob,
 // and the step from the parameters to the engine's settings, taken once per
 // chunk of a host block. The sound, and how blocks are cut, is the engine's.
-class CorvaneProcessor : public juce::AudioProcessor
+class CorvaneProcessor : public juce::AudioProcessor,
+                         public juce::VST3ClientExtensions
 {
 public:
     CorvaneProcessor();
@@ -32,6 +35,8 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    // The VST3 host's name, given as the plug-in is set up.
+    void setIHostApplication (Steinberg::FUnknown* host) override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
     // The saved state's slots, handed over whole in both directions.
@@ -54,6 +59,8 @@ private:
     ParameterPointers params { parameters };
     // Looked up once: JUCE's VST3 wrapper asks for it before every block.
     juce::AudioProcessorParameter* const bypassParameter { parameters.getParameter (ParamID::BYPASS) };
+    std::atomic<bool> monoRefused { false }; // the host would ignore a mono layout
+
     Engine engine;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneProcessor)

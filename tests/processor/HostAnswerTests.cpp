@@ -2,11 +2,62 @@
 // tail, offline processing, and every thread at once (audio, state, automation).
 #include "ProcessorFixture.h"
 
+#if JUCE_GCC
+ #pragma GCC diagnostic push
+ #pragma GCC diagnostic ignored "-Wshadow"
+#elif JUCE_CLANG
+ #pragma clang diagnostic push
+ #pragma clang diagnostic ignored "-Wshadow"
+#endif
+#include <pluginterfaces/vst/ivsthostapplication.h>
+#if JUCE_GCC
+ #pragma GCC diagnostic pop
+#elif JUCE_CLANG
+ #pragma clang diagnostic pop
+#endif
+
 #include <chrono>
 #include <iostream>
 #include <thread>
 
 using namespace ozo::test;
+
+namespace
+{
+// A VST3 host as far as the plug-in asks: its name.
+class FakeVst3Host final : public Steinberg::Vst::IHostApplication
+{
+public:
+    explicit FakeVst3Host (const char* hostName) : name (hostName) {}
+
+    Steinberg::tresult PLUGIN_API getName (Steinberg::Vst::String128 out) override
+    {
+        const auto utf16 = name.toUTF16();
+        for (int i = 0; i < 128; ++i)
+            if ((out[i] = (Steinberg::Vst::TChar) utf16[i]) == 0)
+                break;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API createInstance (Steinberg::TUID, Steinberg::TUID, void**) override { return Steinberg::kNotImplemented; }
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queried, void** obj) override
+    {
+        if (Steinberg::FUnknownPrivate::iidEqual (queried, Steinberg::Vst::IHostApplication_iid)
+            || Steinberg::FUnknownPrivate::iidEqual (queried, Steinberg::FUnknown_iid))
+        {
+            *obj = this;
+            return Steinberg::kResultOk;
+        }
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    juce::String name;
+};
+} // namespace
 
 TEST (HostAnswers, OfflineProcessingLearnsOnTheProcessingThread)
 {
@@ -23,7 +74,9 @@ TEST (HostAnswers, OfflineProcessingLearnsOnTheProcessingThread)
 
 TEST (HostAnswers, BusLayoutsProgramsMidiAndTail)
 {
-    CorvaneProcessor p;
+    // Mono and stereo, the same in and out, in every host but Ardour, which
+    // asks for mono and then hands over two channels anyway: there the pedal
+    // stays stereo (the track on the left pins).
     using Set = juce::AudioChannelSet;
     struct Case
     {
@@ -39,14 +92,25 @@ TEST (HostAnswers, BusLayoutsProgramsMidiAndTail)
         { Set::disabled(), Set::disabled(), false },
         { Set::create5point1(), Set::create5point1(), false },
     };
-    for (const auto& c : cases)
+    for (const char* hostName : { "", "Cubase", "REAPER", "JUCE", "Ardour" })
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.in);
-        layout.outputBuses.add (c.out);
-        EXPECT_EQ (p.checkBusesLayoutSupported (layout), c.accepted) << c.in.getDescription() << " -> " << c.out.getDescription();
+        CorvaneProcessor p;
+        FakeVst3Host host (hostName);
+        if (*hostName != 0)
+            p.setIHostApplication (&host);
+        const bool ardour = juce::String (hostName) == "Ardour";
+        for (const auto& c : cases)
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (c.in);
+            layout.outputBuses.add (c.out);
+            const bool expected = c.accepted && ! (ardour && c.out == Set::mono());
+            EXPECT_EQ (p.checkBusesLayoutSupported (layout), expected)
+                << hostName << ": " << c.in.getDescription() << " -> " << c.out.getDescription();
+        }
     }
 
+    CorvaneProcessor p;
     EXPECT_EQ (p.getName(), "OZO Vantrel Guitar");
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (p.acceptsMidi());
