@@ -45,15 +45,4 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadVst3 (double rate = 48000.
     return instance;
 }
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-struct ScratchFolder
-{
-    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("ozo-lv2-test", "", false);
-
-    ScratchFolder() { dir.createDirectory(); }
-    ~ScratchFolder() { dir.deleteRecursively(); }
-
-    juce::File operator/ (const char* name) const { return dir.getChildFile (name); }
-};
 } // namespace ozo::lv2

@@ -12,20 +12,18 @@ namespace
 {
 // Every file below the folder, hidden ones too, with its bytes (or, past a
 // megabyte, its size).
-std::map<juce::String, juce::MemoryBlock> snapshot (const juce::File& folder)
+std::map<juce::String, std::string> snapshot (const juce::File& folder)
 {
-    std::map<juce::String, juce::MemoryBlock> files;
+    std::map<juce::String, std::string> files;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
     {
-        juce::MemoryBlock data;
-        if (entry.getFile().getSize() > (1 << 20))
-        {
-            const auto size = juce::String (entry.getFile().getSize());
-            data.append (size.toRawUTF8(), size.getNumBytesAsUTF8());
-        }
-        else if (entry.getFile().existsAsFile())
-            entry.getFile().loadFileAsData (data);
-        files[entry.getFile().getRelativePathFrom (folder)] = data;
+        std::string content;
+        const auto& file = entry.getFile();
+        if (file.getSize() > (1 << 20))
+            content = "size " + std::to_string (file.getSize());
+        else if (juce::MemoryBlock data; file.existsAsFile() && file.loadFileAsData (data) && data.getSize() > 0)
+            content.assign (static_cast<const char*> (data.getData()), data.getSize());
+        files[file.getRelativePathFrom (folder)] = content;
     }
     return files;
 }
@@ -78,6 +76,14 @@ TEST (RenderErrors, EachFailureIsOneLineANonZeroExitAndNoOutput)
     huge.create();
     std::filesystem::resize_file (huge.getFullPathName().toStdString(), (std::uintmax_t) 3 << 30);
 
+    // A preset of ours cut short, and the same preset with another plug-in's class ID.
+    ASSERT_EQ (render ({ "--state-out", path ("ours.vstpreset"), "--out-dir", path ("demo") }).status, 0);
+    juce::MemoryBlock preset;
+    ASSERT_TRUE ((folder / "ours.vstpreset").loadFileAsData (preset));
+    ASSERT_TRUE ((folder / "cut.vstpreset").replaceWithData (preset.getData(), preset.getSize() - 30));
+    preset[8] = 'B';
+    ASSERT_TRUE ((folder / "foreign.vstpreset").replaceWithData (preset.getData(), preset.getSize()));
+
     // An output the user protected.
     (folder / "kept.wav").replaceWithText ("mine");
     ASSERT_TRUE ((folder / "kept.wav").setReadOnly (true));
@@ -109,6 +115,8 @@ TEST (RenderErrors, EachFailureIsOneLineANonZeroExitAndNoOutput)
         { "state nested without end", { "--state-in", path ("deep.state"), path ("in.wav"), path ("out.wav") }, "nest", file },
         { "state of three gigabytes", { "--state-in", path ("huge.state"), path ("in.wav"), path ("out.wav") }, "larger than a saved state", file },
         { "state from an endless device", { "--state-in", "/dev/zero", path ("in.wav"), path ("out.wav") }, "larger than a saved state", file },
+        { "preset cut short", { "--state-in", path ("cut.vstpreset"), path ("in.wav"), path ("out.wav") }, "cut short", file },
+        { "preset of another plug-in", { "--state-in", path ("foreign.vstpreset"), path ("in.wav"), path ("out.wav") }, "another plug-in", file },
         { "state is a folder", { "--state-in", folder.dir.getFullPathName(), path ("in.wav"), path ("out.wav") }, "is a folder", file },
         { "learning file truncated", { "--learn-from", path ("cut.wav"), path ("in.wav"), path ("out.wav") }, "truncated", file },
         { "Learn Lock on", { "--learn", "--set", "LEARN_LOCKED=1", path ("in.wav"), path ("out.wav") }, "LEARN_LOCKED", usage },

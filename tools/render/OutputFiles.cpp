@@ -1,8 +1,22 @@
 #include "OutputFiles.h"
 
+#include <cctype>
 #include <filesystem>
+#include <string>
 
 namespace fs = std::filesystem;
+
+bool hasFileExtension (const juce::File& file, const char* extension)
+{
+    const std::string name = file.getFullPathName().toRawUTF8();
+    const std::string wanted = std::string (".") + extension;
+    if (name.size() <= wanted.size())
+        return false;
+    for (size_t i = 0; i < wanted.size(); ++i)
+        if (std::tolower ((unsigned char) name[name.size() - wanted.size() + i]) != std::tolower ((unsigned char) wanted[i]))
+            return false;
+    return true;
+}
 
 bool isSameFile (const juce::File& a, const juce::File& b)
 {

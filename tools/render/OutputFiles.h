@@ -4,6 +4,11 @@
 
 #include <memory>
 
+// True when the name ends in "." and the extension, in any case. Compared on
+// the name's bytes: a Linux file name need not be valid UTF-8, and JUCE's
+// character functions step over such a name's bytes unevenly.
+bool hasFileExtension (const juce::File& file, const char* extension);
+
 // True when both names lead to the same file: symbolic links, "..", and
 // hard links of files that exist are all seen through.
 bool isSameFile (const juce::File& a, const juce::File& b);

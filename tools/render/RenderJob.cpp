@@ -5,6 +5,7 @@
 #include "ProgressBar.h"
 #include "RenderLoop.h"
 #include "SpectrumPlot.h"
+#include "VstPreset.h"
 
 #include "processor/CorvaneProcessor.h"
 #include "processor/StateDocument.h"
@@ -95,6 +96,15 @@ juce::Result readSavedState (const juce::File& file, juce::MemoryBlock& state)
     if (bytes.getDataSize() > MAX_STATE_BYTES)
         return tooLarge;
     state.setSize (bytes.getDataSize());
+
+    // A VST3 preset holds the same blob, as a host stores it.
+    if (looksLikeVstPreset (state))
+    {
+        juce::MemoryBlock blob;
+        if (auto r = readVstPreset (state, blob); r.failed())
+            return juce::Result::fail (name + " is not a preset of OZO Vantrel Guitar: " + r.getErrorMessage());
+        state = blob;
+    }
 
     std::unique_ptr<juce::XmlElement> xml;
     const auto read = readStateDocument (state.getData(), state.getSize(), xml);
@@ -284,6 +294,8 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
         project->restoreSlots (engine->suppressor.slotsToSave());
         juce::MemoryBlock state;
         project->getStateInformation (state);
+        if (hasFileExtension (options.stateOut, "vstpreset"))
+            state = writeVstPreset (state);
         if (! outputs.state->stream().write (state.getData(), state.getSize()))
             return juce::Result::fail ("cannot write " + options.stateOut.getFullPathName());
     }

@@ -1,7 +1,6 @@
 #include "RenderOptions.h"
 
-#include <cctype>
-#include <string>
+#include "OutputFiles.h"
 
 namespace
 {
@@ -10,19 +9,6 @@ juce::File resolvePath (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
-// Compared on the name's bytes: a Linux file name need not be valid UTF-8,
-// and JUCE's character functions step over such a name's bytes unevenly.
-bool hasExtension (const juce::File& file, const char* extension)
-{
-    const std::string name = file.getFullPathName().toRawUTF8();
-    const std::string wanted = std::string (".") + extension;
-    if (name.size() <= wanted.size())
-        return false;
-    for (size_t i = 0; i < wanted.size(); ++i)
-        if (std::tolower ((unsigned char) name[name.size() - wanted.size() + i]) != wanted[i])
-            return false;
-    return true;
-}
 
 // "--name=value" and "--name value" are both accepted for options that take a value.
 struct ArgumentCursor
@@ -69,9 +55,9 @@ juce::Result parseBlockSize (const juce::String& text, int& blockSize)
 
 juce::Result checkCombinations (const RenderOptions& o)
 {
-    if (o.output != juce::File() && ! hasExtension (o.output, "wav"))
+    if (o.output != juce::File() && ! hasFileExtension (o.output, "wav"))
         return juce::Result::fail ("OUTPUT must be a .wav file (ozo-render writes 24-bit WAV): " + o.output.getFullPathName());
-    if (o.plot != juce::File() && ! hasExtension (o.plot, "png"))
+    if (o.plot != juce::File() && ! hasFileExtension (o.plot, "png"))
         return juce::Result::fail ("--plot must name a .png file: " + o.plot.getFullPathName());
 
     if (o.learn && o.learnFrom != juce::File())
@@ -126,6 +112,10 @@ juce::Result parseRenderOptions (const juce::StringArray& args, RenderOptions& o
         {
             options.help = true;
         }
+        else if (name == "--version")
+        {
+            options.version = true;
+        }
         else if (name == "--learn" || name == "--latency-compensate")
         {
             if (arg.contains ("="))
@@ -162,7 +152,7 @@ juce::Result parseRenderOptions (const juce::StringArray& args, RenderOptions& o
         }
     }
 
-    if (options.help)
+    if (options.help || options.version)
         return juce::Result::ok();
 
     if (positional.size() > 2)
@@ -195,12 +185,15 @@ juce::String renderUsage()
            "                              EQ_LOW EQ_MID EQ_HIGH HPF_STATE LPF_STATE TUBO\n"
            "  --learn                press Learn at the start of INPUT (3 s learning window)\n"
            "  --learn-from FILE      learn on FILE first, then render INPUT with the slots it locked\n"
-           "  --state-in FILE        start from a saved plug-in state (the blob a host stores)\n"
+           "  --state-in FILE        start from a saved plug-in state (the blob a host stores,\n"
+           "                         or a VST3 preset, .vstpreset)\n"
            "  --state-out FILE       save the plug-in state after rendering, for a host to load\n"
+           "                         (NAME.vstpreset writes a VST3 preset)\n"
            "  --latency-compensate   remove the plug-in's 60-sample latency, so OUTPUT lines up with INPUT\n"
            "  --block N              host block size in samples (default 512)\n"
            "  --plot FILE.png        draw the long-term spectrum before and after, notches marked\n"
            "  --out-dir DIR          the demo's folder (default ./ozo-demo)\n"
+           "  --version              the version, which is the plug-in's\n"
            "  -h, --help             this text\n"
            "\n"
            "DEPTH runs from -10 to 0; three times its value is the cut in dB (DEPTH=-10 cuts 30 dB).\n"

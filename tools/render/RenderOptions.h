@@ -22,6 +22,7 @@ struct RenderOptions
     bool learn = false;
     bool latencyCompensate = false;
     bool help = false;
+    bool version = false;
 
     bool isDemo() const { return input == juce::File(); }
 };

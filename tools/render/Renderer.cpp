@@ -77,6 +77,11 @@ int runRenderer (const juce::StringArray& args, std::ostream& out, std::ostream&
         out << renderUsage();
         return 0;
     }
+    if (options.version)
+    {
+        out << "ozo-render " << JucePlugin_VersionString << " (" << JucePlugin_Name << ")\n";
+        return 0;
+    }
 
     std::vector<ParameterSetting> settings;
     {
