@@ -19,6 +19,8 @@ OZO_PACKAGES=(
     # Debian's LV2 tools and schemas and Ardour (run headless), to test the
     # LV2 bundle with, and the desktop entry checker for the app's menu entry.
     lilv-utils sordi lv2-dev ardour desktop-file-utils
+    # The Debian package: its checker, and man to format its pages.
+    lintian man-db
 )
 
 ozo_install_missing() {

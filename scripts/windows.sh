@@ -5,10 +5,13 @@
 #   build-win-deps/  static MinGW libpng and libjpeg-turbo, built once from
 #                    Debian's source packages and kept between runs
 #   build-win/       the cross build: the bundle, the test host, Wine's
-#                    throwaway prefix and the editor snapshot
+#                    throwaway prefix, the editor snapshot and, in
+#                    installer/, the installer
+#                    OZO-Vantrel-Guitar-<version>-Windows-x64-Setup.exe
 #
 # OZO_WIN_BUILD and OZO_WIN_DEPS move those folders.
 source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/windows-installer.sh"
 
 OZO_WIN_BUILD="${OZO_WIN_BUILD:-$OZO_ROOT/build-win}"
 OZO_WIN_DEPS="${OZO_WIN_DEPS:-$OZO_ROOT/build-win-deps}"
@@ -33,6 +36,8 @@ WIN_PACKAGES=(
     libz-mingw-w64-dev
     wine64
     xvfb xauth
+    # The installer: NSIS, and ImageMagick for its icon.
+    nsis imagemagick binutils
 )
 
 say() { echo "==> [windows] $*"; }
@@ -291,12 +296,38 @@ windows_path() {
     echo "Z:${1//\//\\}"
 }
 
+# ---------------------------------------------------------------- the installer
+win_bundle() {
+    dirname "$(dirname "$(dirname "$(win_module)")")"
+}
+
+# Builds the installer, proves it in a prefix of its own (install, upgrade,
+# reinstall, uninstall), then installs it silently into the host test's
+# prefix, from where the host test loads the plug-in.
+build_and_install() {
+    local version installer
+    version="$(sed -n 's/^project(OzoVantrelGuitar VERSION \([0-9][0-9.]*\).*/\1/p' "$OZO_ROOT/CMakeLists.txt")"
+    say "building the installer for $version"
+    ozo_windows_installer "$(win_bundle)" "$version" "$OZO_WIN_BUILD/installer"
+    installer="$OZO_WIN_BUILD/installer/OZO-Vantrel-Guitar-$version-Windows-x64-Setup.exe"
+    say "installer: $installer"
+    say "the installer under Wine, in a prefix of its own"
+    bash "$OZO_ROOT/tests/install/windows_installer_test.sh" "$installer" "$(win_bundle)"
+    say "installing it silently for the host test"
+    timeout 300 "$WINE64" "$installer" /S
+    timeout 120 "$WINESERVER" -w
+}
+
+installed_module() {
+    echo 'C:\Program Files\Common Files\VST3\OZO Vantrel Guitar.vst3\Contents\x86_64-win\OZO Vantrel Guitar.vst3'
+}
+
 run_host() {
     local snapshots="$OZO_WIN_BUILD/snapshots"
     mkdir -p "$snapshots"
-    say "running the Windows host test under Wine (editor snapshot in $snapshots)"
+    say "running the Windows host test under Wine on the installed plug-in (editor snapshot in $snapshots)"
     timeout 600 "$WINE64" "$OZO_WIN_BUILD/tests/windows/ozo-windows-host.exe" \
-        "$(windows_path "$(win_module)")" "$(windows_path "$snapshots")" | tr -d '\r'
+        "$(installed_module)" "$(windows_path "$snapshots")" | tr -d '\r'
 }
 
 main() {
@@ -309,7 +340,8 @@ main() {
     ensure_display
     start_wine
     check_module
-    say "Windows bundle: $(dirname "$(dirname "$(dirname "$(win_module)")")")"
+    say "Windows bundle: $(win_bundle)"
+    build_and_install
     say "built and checked in $((SECONDS - started)) s"
     # The host's summary line ("N passed, N failed") closes the output.
     run_host
