@@ -1,5 +1,7 @@
 // One analysis frame (2048-point transform, scoring, publishing).
+#include "analysis/DisplaySpectrum.h"
 #include "analysis/PeakDetector.h"
+#include "analysis/SnapshotCell.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,8 +63,32 @@ void analyseHopBench (benchmark::State& state, double rate)
         hop();
 }
 
+// What the screen's picture adds to the analyzer's work: folding one
+// analysed frame's bins into the bands and handing the picture over, once
+// every third frame while the back of the pedal is open.
+void drawDisplayBench (benchmark::State& state)
+{
+    constexpr double rate = 48000.0;
+    AnalyzerState analyzer;
+    std::array<std::atomic<float>, 4> published;
+    juce::Random random (5);
+    for (int i = 0; i < 2048 * 4; ++i)
+        analyzer.pushSample (testSignal (i, rate, random));
+    analyzer.analyseFrame (rate, published.data());
+
+    DisplaySpectrumMaker maker;
+    maker.prepare (rate, AnalyzerState::FRAME_SIZE, 3 * AnalyzerState::HOP_SIZE, 2.0f);
+    SnapshotCell<DisplaySpectrum> cell;
+    for (auto _ : state)
+    {
+        maker.addFrame (analyzer.fft.real(), analyzer.fft.imag());
+        cell.publish (maker.current());
+    }
+}
+
 const bool registered = []
 {
+    benchmark::RegisterBenchmark ("AnalyseDisplay/48000", drawDisplayBench)->Unit (benchmark::kNanosecond);
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
     {
         const auto name = std::to_string ((int) rate);

@@ -111,6 +111,10 @@ void SummaryReporter::printSummary() const
                              std::string (kind) == "Hop" ? "per hop with fresh audio" : "the same frame repeated", hopNs * 1e-3,
                              100.0 * hopNs * 1e-9 * std::stod (rate) / 512.0, main ? "<= 0.3 %" : "");
         }
+    // The screen's picture: one every third frame while the back is open.
+    if (const double drawNs = ns ("AnalyseDisplay/48000"); drawNs > 0.0)
+        std::printf ("| analyzer at 48000 Hz, drawing the screen's spectrum (every third frame): %.2f us a picture, share of one core | %.4f %% | <= 0.05 %% |\n",
+                     drawNs * 1e-3, 100.0 * drawNs * 1e-9 * 48000.0 / (512.0 * 3.0));
     // Repaints at one size reuse the still layer; the first after a resize
     // builds it; at full drive the tubes' glow is painted live.
     // A tick repaints only what changed: its message-thread time, tick and
@@ -129,6 +133,8 @@ void SummaryReporter::printSummary() const
         { "EditorTick/silence/1000x750", "editor tick at 1000x750: silence, Tubo 0, nothing moving", "nothing repainted" },
         { "EditorTick/meters/1000x750", "editor tick at 1000x750: meters moving with music, Tubo 0", "<= 0.3 ms" },
         { "EditorTick/tubesAndMeters/1000x750", "editor tick at 1000x750: tubes lit and flickering, meters moving", "<= 1 ms" },
+        { "EditorTick/backStill/1000x750", "editor tick at 1000x750, turned over: four notches, the spectrum still (silence)", "nothing repainted" },
+        { "EditorTick/backSpectrum/1000x750", "editor tick at 1000x750, turned over: four notches, a new spectrum every tick", "<= 1 ms" },
     };
     for (const auto& paint : paints)
     {

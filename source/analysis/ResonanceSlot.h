@@ -15,6 +15,18 @@ enum class SlotState : int
     Locked = 2
 };
 
+// The state in a word, as the report and the screen print it.
+inline const char* slotStateName (SlotState state) noexcept
+{
+    switch (state)
+    {
+        case SlotState::Locked: return "locked";
+        case SlotState::Candidate: return "candidate";
+        case SlotState::Free: break;
+    }
+    return "free";
+}
+
 enum class SuppressorPass
 {
     Pre,
@@ -95,6 +107,49 @@ struct SlotRecords
 };
 
 static_assert (sizeof (SlotRecords::Record) == 12, "no padding for the bitwise comparison to read");
+
+// Slots set by hand (moved, freed, put on the spectrum), as one value: each
+// slot marked in `edited` becomes locked at its frequency, or free. The cut
+// itself is not set: a slot's gain moves toward the depth as a learned one's.
+struct SlotEdits
+{
+    struct Edit
+    {
+        std::int32_t locked = 0;
+        float freq = 2000.0f;
+    };
+    Edit slot[4];
+    std::uint32_t edited = 0; // bit i: slot i
+
+    void lock (size_t index, float freqHz) noexcept { slot[index] = { 1, freqHz }; edited |= 1u << index; }
+    void free (size_t index, float freqHz) noexcept { slot[index] = { 0, freqHz }; edited |= 1u << index; }
+    bool edits (size_t index) const noexcept { return (edited & (1u << index)) != 0; }
+
+    // These edits with a later one on top.
+    SlotEdits then (const SlotEdits& later) const noexcept
+    {
+        SlotEdits merged = *this;
+        for (size_t i = 0; i < 4; ++i)
+            if (later.edits (i))
+            {
+                merged.slot[i] = later.slot[i];
+                merged.edited |= 1u << i;
+            }
+        return merged;
+    }
+
+    // What a save writes once they are taken.
+    SlotRecords appliedTo (SlotRecords records) const noexcept
+    {
+        for (size_t i = 0; i < 4; ++i)
+            if (edits (i))
+            {
+                records.slot[i].locked = slot[i].locked;
+                records.slot[i].freq = slot[i].freq;
+            }
+        return records;
+    }
+};
 
 namespace SlotTracking
 {

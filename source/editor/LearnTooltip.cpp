@@ -2,19 +2,19 @@
 
 #include <cmath>
 
-namespace
-{
-// Below 10 kHz to a tenth of a hertz, above it to the hertz.
-juce::String frequencyText (float freqHz)
+juce::String slotFrequencyText (float freqHz)
 {
     return (freqHz < 10000.0f ? juce::String (freqHz, 1) : juce::String (juce::roundToInt (freqHz))) + " Hz";
 }
 
-juce::String cutText (float gain)
+juce::String slotCutText (float gain)
 {
     const float db = gain > 0.0f ? 20.0f * std::log10 (gain) : -100.0f;
     return db > -0.05f ? juce::String ("no cut yet") : juce::String (db, 1) + " dB";
 }
+
+namespace
+{
 
 int countLocked (const SlotRecords& slots)
 {
@@ -32,7 +32,7 @@ juce::String lockedSlotLines (const LearnStatus& status)
     lines.add (depthAtZero ? "Learned (DEPTH is 0, so nothing is cut):" : "Learned, and cutting now:");
     for (const auto& slot : status.slots.slot)
         if (slot.locked != 0)
-            lines.add (depthAtZero ? frequencyText (slot.freq) : frequencyText (slot.freq) + "   " + cutText (slot.gain));
+            lines.add (depthAtZero ? slotFrequencyText (slot.freq) : slotFrequencyText (slot.freq) + "   " + slotCutText (slot.gain));
     return lines.joinIntoString ("\n");
 }
 } // namespace

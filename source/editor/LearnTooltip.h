@@ -20,5 +20,10 @@ struct LearnStatus
 
 juce::String learnTooltipText (const LearnStatus& status);
 
+// A slot's frequency (to a tenth of a hertz below 10 kHz, to the hertz
+// above) and the cut its gain makes, as the tooltip and the screen print them.
+juce::String slotFrequencyText (float freqHz);
+juce::String slotCutText (float gain);
+
 // The padlock's tooltip.
 juce::String learnLockTooltipText();

@@ -26,7 +26,8 @@ OzoCanvas::OzoCanvas (CorvaneProcessor& p)
     : processor (p),
       inputGainMirror (p.getParameterState(), inGainKnob, outGainKnob),
       hpfSwitch (p.getParameterState(), ParamID::HPF_STATE),
-      lpfSwitch (p.getParameterState(), ParamID::LPF_STATE)
+      lpfSwitch (p.getParameterState(), ParamID::LPF_STATE),
+      screen (p)
 {
     frontPanelImage = loadPicture (BinaryData::Panel_frontal_OZO_jpg, BinaryData::Panel_frontal_OZO_jpgSize);
     tubesDarkImage = loadPicture (BinaryData::tube_off_png, BinaryData::tube_off_pngSize);
@@ -110,6 +111,9 @@ OzoCanvas::OzoCanvas (CorvaneProcessor& p)
 
     addAndMakeVisible (bypassLed);
 
+    // The back's screen, shown with the back.
+    addChildComponent (screen);
+
     setSize (ARTWORK_WIDTH, ARTWORK_HEIGHT);
     startTimer (33);
 }
@@ -161,13 +165,16 @@ void OzoCanvas::resized()
     lockButton.setBounds (at (LOCK_BUTTON));
     footswitchButton.setBounds (at (FOOTSWITCH));
     bypassLed.setBounds (at (BYPASS_LED));
+    screen.setBounds (at (BACK_SCREEN));
 }
 
 void OzoCanvas::mouseDown (const juce::MouseEvent& e)
 {
+    // The screen takes its own clicks; anywhere else on the back turns the pedal over.
     if (showingBackPanel)
     {
         showingBackPanel = false;
+        screen.setShowing (false);
         setAllControlsVisible (true);
     }
     else
@@ -177,6 +184,7 @@ void OzoCanvas::mouseDown (const juce::MouseEvent& e)
 
         showingBackPanel = true;
         setAllControlsVisible (false);
+        screen.setShowing (true);
     }
 
     repaint();

@@ -10,6 +10,7 @@
 #include "editor/OzoButton.h"
 #include "editor/OzoKnobLookAndFeel.h"
 #include "editor/OzoToggleSwitch.h"
+#include "editor/SpectrumScreen.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,7 +21,9 @@ class CorvaneProcessor;
 // The whole pedal in the artwork's own 1200 x 900 pixels: the front-panel
 // picture, every control at its printed place, the tube windows, and the
 // 33 ms timer that feeds the meters and LEDs. A click on the printed logo
-// turns the pedal over to its back panel; any click there turns it back.
+// turns the pedal over to its back panel, with its screen (the spectrum and
+// the notches, set by hand there); a click on the back outside the screen
+// turns it back.
 //
 // Painting: what never moves between repaints (the panel picture, the dark
 // tube strip, the knob bodies with their shadows) lives in one image at the
@@ -49,6 +52,7 @@ public:
     void tick (double nowMs, juce::uint32 blinkClockMs);
 
     bool isShowingBackPanel() const noexcept { return showingBackPanel; }
+    SpectrumScreen& getScreen() noexcept { return screen; }
     float getTubeGlow() const noexcept { return tubeGlow; }
     float getTubeGlowFlicker() const noexcept { return tubeGlowFlicker; }
 
@@ -99,10 +103,12 @@ private:
         float physicalScale = 0.0f;
         bool backPanel = false;
         juce::uint32 knobBodies = 0; // bit i: knob i (stacking order) has its body in the layer
+        double screenRate = 0.0;     // the back's screen shades what lies above half of it
 
         bool operator== (const StaticLayerKey& other) const noexcept
         {
-            return physicalScale == other.physicalScale && backPanel == other.backPanel && knobBodies == other.knobBodies;
+            return physicalScale == other.physicalScale && backPanel == other.backPanel && knobBodies == other.knobBodies
+                && screenRate == other.screenRate;
         }
     };
 
@@ -160,6 +166,7 @@ private:
     bool learnTooltipShown = false; // set once the tooltip has been written
     BypassLed bypassLed;
     std::unique_ptr<ButtonAttachment> bypassAttachment;
+    SpectrumScreen screen;
 
     float tubeGlow = 0.0f;         // smoothed glow, 0..1
     float tubeGlowFlicker = 0.0f;  // glow with its flicker: the lit strip's opacity

@@ -133,7 +133,8 @@ void OzoCanvas::paint (juce::Graphics& g)
         return;
     }
 
-    const StaticLayerKey key { physicalScale, showingBackPanel, showingBackPanel ? 0u : knobsClearOfLiveArt (physicalScale) };
+    const StaticLayerKey key { physicalScale, showingBackPanel, showingBackPanel ? 0u : knobsClearOfLiveArt (physicalScale),
+                               showingBackPanel ? screen.getStillRate() : 0.0 };
 
     if (! staticLayer.isValid() || ! (key == staticLayerKey))
         rebuildStaticLayer (key);
@@ -199,12 +200,25 @@ void OzoCanvas::paintStaticArt (juce::Graphics& g, bool panelDrawn)
 
     if (showingBackPanel)
     {
-        if (panelDrawn)
-            return;
-        if (backPanelImage.isValid())
-            g.drawImage (backPanelImage, bounds, juce::RectanglePlacement::stretchToFit);
-        else
-            g.fillAll (juce::Colour (0xff1c1c1e));
+        if (! panelDrawn)
+        {
+            if (backPanelImage.isValid())
+                g.drawImage (backPanelImage, bounds, juce::RectanglePlacement::stretchToFit);
+            else
+                g.fillAll (juce::Colour (0xff1c1c1e));
+        }
+
+        // The plate's version is the build's own, engraved as the artwork engraves.
+        const auto& box = PanelLayout::BACK_VERSION;
+        g.setColour (juce::Colour (0xff1d2421));
+        g.setFont (juce::Font (panelTypeface).withHeight (14.0f).withExtraKerningFactor (0.1f));
+        g.drawText (JucePlugin_VersionString, juce::Rectangle<float> ((float) box.x, (float) box.y, (float) box.w, (float) box.h),
+                    juce::Justification::centredLeft, false);
+
+        // The screen's glass and grid, which only change with the sample rate.
+        const juce::Graphics::ScopedSaveState save (g);
+        g.addTransform (juce::AffineTransform::translation ((float) screen.getX(), (float) screen.getY()));
+        screen.paintStill (g);
         return;
     }
 

@@ -38,6 +38,10 @@ void OzoCanvas::tick (double nowMs, juce::uint32 blinkClockMs)
     bypassLed.advance (rawParameterValue (ParamID::BYPASS) > 0.5f);
     if (bypassLed.brightness != bypassBrightness)
         repaintOnTick (bypassLed);
+
+    // The screen repaints itself when its picture or the slots move.
+    if (showingBackPanel && screen.advance())
+        tickRepaints.add (screen.getBoundsInParent());
 }
 
 // A control the area cuts into is repainted whole: painted through a cut,

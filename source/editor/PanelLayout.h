@@ -58,6 +58,14 @@ inline constexpr Box BYPASS_LED { 178, 685, 70, 70 };
 // The printed maker's logo: a click inside turns the pedal over.
 inline constexpr Box LOGO { 930, 769, 210, 106 };
 
+// The back: the screen's glass (the spectrum and the notches are drawn
+// inside it), its bezel around it, and the name plate below with the place
+// where the version is printed.
+inline constexpr Box BACK_SCREEN { 196, 92, 808, 420 };
+inline constexpr int BACK_SCREEN_BEZEL = 18;
+inline constexpr Box BACK_PLATE { 380, 566, 440, 214 };
+inline constexpr Box BACK_VERSION { 620, 700, 230, 20 };
+
 // The five tube windows, exactly the size of the tube strip pictures.
 inline constexpr Box TUBE_WINDOWS { 430, 685, 340, 195 };
 

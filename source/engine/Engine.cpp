@@ -76,8 +76,10 @@ void Engine::process (juce::AudioBuffer<float>& buffer, const EngineSettings& se
     {
         toneStage.followBypassed (buffer, numChannels, isSane (buffer, numChannels));
         bypassDelay.process (buffer.getArrayOfWritePointers(), numDelayed, numSamples);
-        // A project opened with the pedal bypassed still gets its learning.
+        // A project opened with the pedal bypassed still gets its learning,
+        // and slots set by hand still take their places.
         suppressor.takeRestore();
+        suppressor.takeEdits (settings.learnLocked);
         return;
     }
 
@@ -95,6 +97,10 @@ void Engine::process (juce::AudioBuffer<float>& buffer, const EngineSettings& se
     bypassDelay.push (buffer.getArrayOfReadPointers(), numDelayed, numSamples);
 
     learner.analyseWaitingHops();
+
+    // Slots set by hand come in on a step, before a Learn that clears them.
+    if (step)
+        suppressor.takeEdits (settings.learnLocked);
 
     // A new Learn starts from scratch: earlier cuts stop at once.
     if (learner.advanceWindow (step, settings.learnLocked))
@@ -139,6 +145,7 @@ void Engine::process (juce::AudioBuffer<float>& buffer, const EngineSettings& se
             suppressor.runPass (buffer, SuppressorPass::Post);
     }
 
+    suppressor.finishChunk (numSamples);
     applyGain (settings.outputGainDb, buffer);
     LevelMeter::processTwo (inputMeter, dryBuffer, outputMeter, buffer);
 }

@@ -47,6 +47,11 @@ public:
     // One chunk of at most maxBlockSamples, in place.
     void process (juce::AudioBuffer<float>& chunk, const EngineSettings& settings);
 
+    // The one way the message thread changes the slots (the editor's hand
+    // edits): handed to the audio thread whole and taken at the next slot
+    // step (any chunk while bypassed); dropped there while Learn Lock is on.
+    void editSlots (const SlotEdits& edits) noexcept { suppressor.requestEdits (edits); }
+
     // A block of any length, in place: cut into chunks that end where the
     // next slot step falls and never exceed what prepare sized; each chunk
     // refers to the block's own memory and goes to processChunk, which

@@ -77,6 +77,23 @@ void Learner::analyseFrame() noexcept
     for (size_t i = 0; i < 4; ++i)
         freqs[i] = published[i].load (std::memory_order_relaxed);
     publishCandidates (freqs);
+
+    if (! analyseInline && displayWanted.load (std::memory_order_relaxed) && framesPublished % FRAMES_PER_PICTURE == 0)
+        drawFrame();
+}
+
+// The frame's bins are still in the transform's arrays: the picture costs
+// one pass over them and a logarithm per band.
+void Learner::drawFrame() noexcept
+{
+    const double rate = sampleRate.load (std::memory_order_relaxed);
+    if (rate != displayRate)
+    {
+        displayRate = rate;
+        displayMaker.prepare (rate, AnalyzerState::FRAME_SIZE, (int) FRAMES_PER_PICTURE * AnalyzerState::HOP_SIZE, ANALYSIS_FEED_GAIN);
+    }
+    displayMaker.addFrame (analyzerState.fft.real(), analyzerState.fft.imag());
+    displaySpectrum.publish (displayMaker.current());
 }
 
 void Learner::publishCandidates (const float (&freqs)[4]) noexcept
@@ -93,9 +110,11 @@ void Learner::feed (const float* channel0, int numSamples) noexcept
 {
     // The analyzer reads whole hops; it is woken exactly when the write index
     // crosses a multiple of HOPS_PER_WAKE hops (once in eight chunks at block
-    // 512, once in 128 at block 32), or of one hop while Learn is listening,
-    // and drains every ready hop before it waits again.
-    const int samplesPerWake = (learningActive.load (std::memory_order_relaxed) ? 1 : HOPS_PER_WAKE) * AnalyzerState::HOP_SIZE;
+    // 512, once in 128 at block 32), or of one hop while Learn is listening or
+    // a screen shows the spectrum, and drains every ready hop before it waits
+    // again.
+    const bool prompt = learningActive.load (std::memory_order_relaxed) || displayWanted.load (std::memory_order_relaxed);
+    const int samplesPerWake = (prompt ? 1 : HOPS_PER_WAKE) * AnalyzerState::HOP_SIZE;
     const int partialGroup = analysisRing.writeIndex.load (std::memory_order_relaxed) % samplesPerWake;
     const int written = analysisRing.write (channel0, numSamples, ANALYSIS_FEED_GAIN);
     if (! analyseInline && partialGroup + written >= samplesPerWake)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/AnalysisRingBuffer.h"
+#include "analysis/DisplaySpectrum.h"
 #include "analysis/PeakDetector.h"
 #include "analysis/ResonanceSlot.h"
 #include "analysis/SnapshotCell.h"
@@ -61,6 +62,12 @@ public:
     // ---- the message thread's side
     std::atomic<bool> learnRequested { false };
     std::atomic<bool> learningActive { false };
+    // While a screen shows the spectrum: the analyzer is woken every hop and
+    // folds every third frame into the picture it publishes (about 30 a
+    // second). Live only; an offline render draws nothing.
+    std::atomic<bool> displayWanted { false };
+    static constexpr std::uint32_t FRAMES_PER_PICTURE = 3;
+    SnapshotCell<DisplaySpectrum> displaySpectrum;
 
     // ---- open to inspection
     int learnCountdownSamples = 0;
@@ -81,8 +88,12 @@ private:
     void analyseFrame() noexcept;
     void analyseHop (float (&hop)[AnalyzerState::HOP_SIZE]) noexcept;
 
+    void drawFrame() noexcept;
+
     std::atomic<double> sampleRate { 44100.0 };
     std::uint32_t framesPublished = 0; // the analyzer's count
+    DisplaySpectrumMaker displayMaker;  // the analyzer's
+    double displayRate = 0.0;           // what displayMaker is prepared for
     RecentFrames handedOver;            // the analyzer's copy of what it published
     std::uint32_t lastTrackedFrame = 0;
     bool windowStartsAtNewest = false;

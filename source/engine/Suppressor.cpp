@@ -1,7 +1,10 @@
 #include "engine/Suppressor.h"
 
+#include "analysis/PeakDetector.h"
 #include "dsp/Decibels.h"
 #include "dsp/NotchQuad.h"
+
+#include <cmath>
 
 Suppressor::Suppressor()
 {
@@ -11,6 +14,9 @@ Suppressor::Suppressor()
 void Suppressor::prepare (double sr)
 {
     sampleRate.store (sr);
+    for (auto& fade : moveFades)
+        fade.done = MOVE_FADE_SAMPLES;
+    anyMoveFade = false;
     SlotTracking::resetForPrepare (slots);
     publishSaved (SlotRecords::of (slots));
 }
@@ -23,6 +29,9 @@ void Suppressor::clearMemories() noexcept
             slot.preSection[ch].clearState();
             slot.postSection[ch].clearState();
         }
+    for (auto& fade : moveFades)
+        fade.done = MOVE_FADE_SAMPLES;
+    anyMoveFade = false;
 }
 
 void Suppressor::startLearning() noexcept
@@ -122,7 +131,93 @@ SlotRecords Suppressor::pendingRestore() const noexcept
 
 SlotRecords Suppressor::slotsToSave() const noexcept
 {
-    return isRestorePending() ? restoredSlots.read() : savedSlots.read();
+    const auto slotsNow = isRestorePending() ? restoredSlots.read() : savedSlots.read();
+    return isEditPending() ? editedSlots.read().appliedTo (slotsNow) : slotsNow;
+}
+
+void Suppressor::requestEdits (const SlotEdits& edits) noexcept
+{
+    const std::lock_guard<std::mutex> writer (editWriter);
+    // Edits the audio thread has not taken yet stay, under the new ones.
+    editedSlots.publish (isEditPending() ? editedSlots.read().then (edits) : edits);
+    editsRequested.fetch_add (1, std::memory_order_release);
+}
+
+bool Suppressor::isEditPending() const noexcept
+{
+    return editsRequested.load (std::memory_order_acquire) != editsTaken.load (std::memory_order_acquire);
+}
+
+void Suppressor::takeEdits (bool learnLocked) noexcept
+{
+    const auto requested = editsRequested.load (std::memory_order_acquire);
+    if (requested == editsTaken.load (std::memory_order_relaxed))
+        return;
+
+    // An edit being written right now is taken by a later chunk.
+    SlotEdits edits;
+    if (! editedSlots.tryRead (edits))
+        return;
+
+    // Learn Lock keeps the slots as they are, from edits as from Learn.
+    if (! learnLocked)
+    {
+        for (size_t i = 0; i < 4; ++i)
+        {
+            auto& slot = slots[i];
+            const float freq = edits.slot[i].freq;
+            if (! edits.edits (i) || ! std::isfinite (freq))
+                continue;
+
+            if (edits.slot[i].locked != 0)
+            {
+                // A slot goes only where Learn could have put it.
+                const float placed = juce::jlimit ((float) AnalyzerState::SEARCH_LOW_HZ, (float) AnalyzerState::SEARCH_HIGH_HZ, freq);
+                if (std::abs (placed - slot.getFreq()) > 0.5f && slot.getGain() < 1.0f)
+                    startMoveFade (i);
+                slot.setFreq (placed);
+                slot.setState (SlotState::Locked);
+            }
+            else
+            {
+                // Its cut fades out as a freed slot's does.
+                slot.setState (SlotState::Free);
+            }
+            slot.hitCount = 0;
+        }
+        publishSaved (SlotRecords::of (slots));
+    }
+    editsTaken.store (requested, std::memory_order_release);
+}
+
+// The slot's notch as it stands goes on at the old frequency and fades out;
+// the slot's own sections start clean at the new one and fade in, so the
+// cut slides over without the old notch's ringing carried to the new place.
+void Suppressor::startMoveFade (size_t index) noexcept
+{
+    auto& slot = slots[index];
+    auto& fade = moveFades[index];
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        fade.pre[ch] = slot.preSection[ch];
+        fade.post[ch] = slot.postSection[ch];
+        slot.preSection[ch].clearState();
+        slot.postSection[ch].clearState();
+    }
+    fade.done = 0;
+    anyMoveFade = true;
+}
+
+void Suppressor::finishChunk (int numSamples) noexcept
+{
+    if (! anyMoveFade)
+        return;
+    anyMoveFade = false;
+    for (auto& fade : moveFades)
+    {
+        fade.done = std::min (MOVE_FADE_SAMPLES, fade.done + numSamples);
+        anyMoveFade = anyMoveFade || fade.active();
+    }
 }
 
 namespace
@@ -209,8 +304,44 @@ void runPassOn (ResonanceSlots& slots, SuppressorPass pass, juce::AudioBuffer<fl
 
 void Suppressor::runPass (juce::AudioBuffer<float>& buffer, SuppressorPass pass) noexcept
 {
+    if (anyMoveFade)
+    {
+        runPassWithMoveFades (buffer, pass);
+        return;
+    }
     if (buffer.getNumChannels() >= 2)
         runPassOn<2> (slots, pass, buffer);
     else if (buffer.getNumChannels() == 1)
         runPassOn<1> (slots, pass, buffer);
+}
+
+// The rare chunk in which a moved notch fades over: each slot as usual, and
+// a fading slot's output blended from its old notch to its new one, sample
+// by sample.
+void Suppressor::runPassWithMoveFades (juce::AudioBuffer<float>& buffer, SuppressorPass pass) noexcept
+{
+    const int numChannels = std::min (buffer.getNumChannels(), 2);
+    const int numSamples = buffer.getNumSamples();
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* data = buffer.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float x = data[i];
+            for (size_t k = 0; k < 4; ++k)
+            {
+                float y = slots[k].sections (pass)[ch].processSample (x);
+                auto& fade = moveFades[k];
+                if (fade.active())
+                {
+                    const float old = fade.sections (pass)[ch].processSample (x);
+                    const float in = std::min (1.0f, (float) (fade.done + i) / (float) MOVE_FADE_SAMPLES);
+                    y = in * y + (1.0f - in) * old;
+                }
+                const float d = 1.0f - slots[k].getGain();
+                x = (1.0f - d) * x + d * y;
+            }
+            data[i] = x;
+        }
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -35,6 +36,8 @@ public:
     // A bypassed chunk takes a waiting restore too.
     void takeRestore() noexcept;
     void runPass (juce::AudioBuffer<float>& buffer, SuppressorPass pass) noexcept;
+    // After both passes of a chunk: moved notches fade on by its length.
+    void finishChunk (int numSamples) noexcept;
 
     // ---- the state restore and save, from any thread
     void restoreSlots (const SlotRecords& records) noexcept;
@@ -42,14 +45,31 @@ public:
     void cancelRestore() noexcept;
     SlotRecords pendingRestore() const noexcept;
     // A restore not yet taken is what a project holds; otherwise the slots.
+    // Hand edits not yet taken are on top.
     SlotRecords slotsToSave() const noexcept;
+
+    // ---- slots set by hand: the message thread asks, the audio thread takes
+    // Edits waiting to be taken are merged with new ones, later on top.
+    void requestEdits (const SlotEdits& edits) noexcept;
+    bool isEditPending() const noexcept;
+    // The audio thread, on a step (or any bypassed chunk): a waiting edit is
+    // applied, or dropped while Learn Lock is on. A slot that moves while it
+    // cuts fades from the old notch to the new one over one step.
+    void takeEdits (bool learnLocked) noexcept;
+
+    double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
 
     // ---- open to inspection
     ResonanceSlots slots;
     std::atomic<bool> allSlotsLocked { false };
 
+    // How long a moved notch takes to fade over to its new frequency: one step.
+    static constexpr int MOVE_FADE_SAMPLES = 512;
+
 private:
     void publishSaved (const SlotRecords& records) noexcept;
+    void startMoveFade (size_t index) noexcept;
+    void runPassWithMoveFades (juce::AudioBuffer<float>& buffer, SuppressorPass pass) noexcept;
 
     std::atomic<double> sampleRate { 44100.0 };
     // A restore is pending while more have been requested than taken.
@@ -60,4 +80,22 @@ private:
     SlotRecords lastPublished; // what savedSlots holds
     float lastDepthDb = 0.0f, depthGain = 1.0f;
     std::mutex restoreWriter; // one restore publication at a time
+
+    SnapshotCell<SlotEdits> editedSlots;
+    std::atomic<std::uint32_t> editsRequested { 0 };
+    std::atomic<std::uint32_t> editsTaken { 0 };
+    std::mutex editWriter; // one edit publication at a time
+
+    // A moved slot's old notch, still running while it fades out; done is
+    // how far the fade has come, in samples.
+    struct MoveFade
+    {
+        NotchSection pre[2], post[2];
+        int done = MOVE_FADE_SAMPLES;
+
+        bool active() const noexcept { return done < MOVE_FADE_SAMPLES; }
+        NotchSection* sections (SuppressorPass pass) noexcept { return pass == SuppressorPass::Pre ? pre : post; }
+    };
+    std::array<MoveFade, 4> moveFades {};
+    bool anyMoveFade = false;
 };

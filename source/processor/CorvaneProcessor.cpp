@@ -55,6 +55,12 @@ void CorvaneProcessor::setIHostApplication (Steinberg::FUnknown* host)
     monoRefused.store (hostIgnoresMonoArrangement (vst3HostName (host)));
 }
 
+void CorvaneProcessor::editSlots (const SlotEdits& edits)
+{
+    engine.editSlots (edits);
+    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+}
+
 void CorvaneProcessor::prepareToPlay (double sr, int maxBlock)
 {
     // Offline (a renderer, a host's bounce) the engine analyses every hop on

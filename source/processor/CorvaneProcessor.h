@@ -53,6 +53,9 @@ public:
     const juce::AudioProcessorValueTreeState& getParameterState() const noexcept { return parameters; }
     // A Learn click; Learn Lock is enforced where the engine takes it.
     void requestLearn() noexcept { engine.learner.learnRequested.store (true); }
+    // Slots set by hand on the pedal's screen: handed to the engine, and the
+    // host told that the plug-in's state changed, so it saves the project.
+    void editSlots (const SlotEdits& edits);
 
 private:
     juce::AudioProcessorValueTreeState parameters;

@@ -212,7 +212,7 @@ TEST (EditorSwitches, TheKnobFollowsTheParameter)
     }
 }
 
-TEST (EditorBackPanel, TheLogoTurnsThePedalOverAndAnyClickTurnsItBack)
+TEST (EditorBackPanel, TheLogoTurnsThePedalOverAndAClickOutsideTheScreenTurnsItBack)
 {
     struct Case
     {
@@ -229,32 +229,42 @@ TEST (EditorBackPanel, TheLogoTurnsThePedalOverAndAnyClickTurnsItBack)
 
     EditorRig rig;
     auto& canvas = rig.canvas();
+    auto* screen = &canvas.getScreen();
+
+    // On the back only the screen shows; on the front everything but it.
+    const auto expectSide = [&] (bool back, const juce::String& where)
+    {
+        for (auto* child : canvas.getChildren())
+            EXPECT_EQ (child->isVisible(), (child == screen) == back) << where;
+    };
 
     for (const auto& c : cases)
     {
         canvas.mouseDown (mouseEvent (canvas, c.at));
         ASSERT_EQ (canvas.isShowingBackPanel(), c.turnsOver) << c.at.toString();
-
-        for (auto* child : canvas.getChildren())
-            EXPECT_EQ (child->isVisible(), ! c.turnsOver);
+        expectSide (c.turnsOver, c.at.toString());
 
         if (! c.turnsOver)
             continue;
 
-        // On the back, every point turns it back, the logo's place included.
+        // On the back, a click outside the screen turns it back, the logo's place included.
         canvas.mouseDown (mouseEvent (canvas, c.at));
         EXPECT_FALSE (canvas.isShowingBackPanel());
-
-        for (auto* child : canvas.getChildren())
-            EXPECT_TRUE (child->isVisible());
+        expectSide (false, c.at.toString());
     }
 
-    for (const auto& anywhere : { juce::Point<float> (3.0f, 3.0f), juce::Point<float> (600.0f, 450.0f), juce::Point<float> (1199.0f, 899.0f) })
+    for (const auto& anywhere : { juce::Point<float> (3.0f, 3.0f), juce::Point<float> (600.0f, 700.0f), juce::Point<float> (1199.0f, 899.0f),
+                                  juce::Point<float> (195.0f, 300.0f), juce::Point<float> (600.0f, 513.0f) })
     {
         canvas.mouseDown (mouseEvent (canvas, { 1000.0f, 800.0f }));
         ASSERT_TRUE (canvas.isShowingBackPanel());
-        EXPECT_EQ (canvas.getComponentAt (anywhere.toInt()), &canvas); // hidden controls take no clicks
+        EXPECT_EQ (canvas.getComponentAt (anywhere.toInt()), &canvas) << anywhere.toString(); // hidden controls take no clicks
         canvas.mouseDown (mouseEvent (canvas, anywhere));
         EXPECT_FALSE (canvas.isShowingBackPanel());
     }
+
+    // The screen's glass (196, 92, 808, 420) takes its own clicks.
+    canvas.mouseDown (mouseEvent (canvas, { 1000.0f, 800.0f }));
+    for (const auto& inside : { juce::Point<int> (196, 92), juce::Point<int> (600, 300), juce::Point<int> (1003, 511) })
+        EXPECT_TRUE (screen->isParentOf (canvas.getComponentAt (inside)) || canvas.getComponentAt (inside) == screen) << inside.toString();
 }

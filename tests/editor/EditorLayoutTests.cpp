@@ -97,7 +97,10 @@ TEST (EditorLayout, EveryControlSitsAtItsPlaceOnTheArtwork)
     };
 
     EditorRig rig;
-    ASSERT_EQ (rig.canvas().getNumChildComponents(), NUM_CONTROLS);
+    // The controls, and the back's screen (hidden on the front) at its glass.
+    ASSERT_EQ (rig.canvas().getNumChildComponents(), NUM_CONTROLS + 1);
+    EXPECT_EQ (rig.canvas().getScreen().getBounds(), juce::Rectangle<int> (196, 92, 808, 420));
+    EXPECT_FALSE (rig.canvas().getScreen().isVisible());
 
     for (const auto& c : cases)
     {

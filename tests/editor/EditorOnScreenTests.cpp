@@ -175,7 +175,7 @@ TEST (EditorOnScreen, ClicksReachButtonsOnlyInsideTheirFacesAndLearnRespectsTheL
     EXPECT_EQ (rig.rawValue (ParamID::BYPASS), 1.0f);
 }
 
-TEST (EditorOnScreen, TheLogoTurnsThePedalOverAndAnyClickTurnsItBack)
+TEST (EditorOnScreen, TheLogoTurnsThePedalOverAndAClickOutsideTheScreenTurnsItBack)
 {
     SKIP_WITHOUT_DISPLAY();
     OnScreenEditor rig;
@@ -187,8 +187,12 @@ TEST (EditorOnScreen, TheLogoTurnsThePedalOverAndAnyClickTurnsItBack)
     rig.click ({ 1035.0f, 820.0f });
     EXPECT_TRUE (canvas.isShowingBackPanel());
 
-    // Where the depth knob was: on the back there is nothing to catch the click.
+    // On the screen: it stays turned over.
     rig.click ({ 605.0f, 360.0f });
+    EXPECT_TRUE (canvas.isShowingBackPanel());
+
+    // Where the footswitch was: on the back there is nothing to catch the click.
+    rig.click ({ 213.0f, 785.0f });
     EXPECT_FALSE (canvas.isShowingBackPanel());
-    EXPECT_EQ (rig.rawValue (ParamID::DEPTH), 0.0f);
+    EXPECT_EQ (rig.rawValue (ParamID::BYPASS), 0.0f);
 }

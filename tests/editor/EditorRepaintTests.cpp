@@ -62,6 +62,27 @@ TEST (EditorRepaint, TicksRepaintExactlyWhatChanged)
         { "learning", [] (EditorRig& rig) { rig.processor.getEngine().learner.learningActive = true; }, 14, false },
         { "all locked", [] (EditorRig& rig) { rig.processor.getEngine().suppressor.allSlotsLocked = true; }, 2, false },
         { "routing from the host", parameter (ParamID::PRE_POST, 1.0f), 2, false },
+        { "turned over", [] (EditorRig& rig)
+          {
+              rig.canvas().mouseDown (mouseEvent (rig.canvas(), { 1035.0f, 820.0f }));
+              rig.canvas().repaint();
+          }, 1, false },
+        { "the screen still", [] (EditorRig&) {}, 3, true },
+        { "a new spectrum", [] (EditorRig& rig)
+          {
+              DisplaySpectrum spectrum;
+              for (int band = 0; band < DisplaySpectrum::NUM_BANDS; ++band)
+                  spectrum.levelDb[band] = -50.0f + 20.0f * std::sin ((float) band * 0.3f);
+              spectrum.frames = 7;
+              rig.processor.getEngine().learner.displaySpectrum.publish (spectrum);
+          }, 2, false },
+        { "a notch put on it", [] (EditorRig& rig)
+          {
+              SlotEdits edits;
+              edits.lock (2, 4400.0f);
+              rig.processor.editSlots (edits);
+          }, 2, false },
+        { "the screen still again", [] (EditorRig&) {}, 3, true },
     };
 
     EditorRig rig;

@@ -2,6 +2,8 @@
 // tail, offline processing, and every thread at once (audio, state, automation).
 #include "ProcessorFixture.h"
 
+#include "common/StateChangeListener.h"
+
 #if JUCE_GCC
  #pragma GCC diagnostic push
  #pragma GCC diagnostic ignored "-Wshadow"
@@ -217,4 +219,24 @@ TEST (Stress, AllThreadsAtOnce)
         const auto id = dynamic_cast<juce::RangedAudioParameter*> (param)->getParameterID();
         EXPECT_EQ (p->getParameterState().getRawParameterValue (id)->load(), source.getParameterState().getRawParameterValue (id)->load()) << id;
     }
+}
+
+TEST (HostAnswers, SlotsSetByHandTellTheHostTheStateChanged)
+{
+    // A DAW marks the project modified (and saves it) when it hears this.
+    ozo::test::StateChangeListener listener;
+
+    CorvaneProcessor p;
+    p.addListener (&listener);
+    SlotEdits edits;
+    edits.lock (1, 4321.0f);
+    p.editSlots (edits);
+    p.removeListener (&listener);
+    EXPECT_EQ (listener.stateChanges, 1);
+
+    // And what it then saves holds the edit, though no audio has run yet.
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
+    EXPECT_TRUE (text.contains ("index=\"1\" locked=\"1\" freq=\"4321.0\"")) << text;
 }

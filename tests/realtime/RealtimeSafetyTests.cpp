@@ -159,6 +159,15 @@ TEST (RealtimeSafety, NoAllocationAndOnlyTheWakeUpLockInProcessBlock)
                 if (block > 0 && std::string (config.name) != "bypass")
                     params[7 + block % 6]->setValueNotifyingHost (random.nextFloat());
 
+                // The screen's hand edits now and then, a move included (taken on the audio thread's count).
+                if (block % 7 == 3)
+                {
+                    SlotEdits edits;
+                    edits.lock ((size_t) (block % 4), 2000.0f + 300.0f * (float) block);
+                    edits.free ((size_t) ((block + 1) % 4), 2000.0f);
+                    p.editSlots (edits);
+                }
+
                 const int chunks = (n + 511) / 512 + 1; // a block starting between two slot steps is cut once more
                 long allocated, freed, locked;
                 {

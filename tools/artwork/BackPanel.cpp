@@ -78,44 +78,64 @@ juce::Image renderBackPanel (const Fonts& fonts)
                        juce::Point<float> (120.0f, 780.0f), juce::Point<float> (1080.0f, 780.0f) })
         paintRubberFoot (g, foot);
 
-    // The name plate.
-    const juce::Rectangle<float> plate (300.0f, 250.0f, 600.0f, 400.0f);
+    // The screen, set into the panel: a dark bevelled bezel around black glass.
+    const auto glass = juce::Rectangle<float> ((float) BACK_SCREEN.x, (float) BACK_SCREEN.y, (float) BACK_SCREEN.w, (float) BACK_SCREEN.h);
+    const auto bezel = glass.expanded ((float) BACK_SCREEN_BEZEL);
+    {
+        juce::Path outline;
+        outline.addRoundedRectangle (bezel, 14.0f);
+        juce::DropShadow (juce::Colours::black.withAlpha (0.65f), 14, { 2, 6 }).drawForPath (g, outline);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2b2d30), bezel.getX(), bezel.getY(),
+                                                 juce::Colour (0xff121314), bezel.getX(), bezel.getBottom(), false));
+        g.fillPath (outline);
+        g.setColour (juce::Colours::white.withAlpha (0.12f));
+        g.drawRoundedRectangle (bezel.reduced (1.0f), 13.0f, 1.5f);
+
+        // The glass sits in a recess: shadowed along its top edge.
+        g.setColour (juce::Colour (0xff050606));
+        g.fillRoundedRectangle (glass.expanded (3.0f), 5.0f);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0b1210), glass.getX(), glass.getY(),
+                                                 juce::Colour (0xff070a09), glass.getX(), glass.getBottom(), false));
+        g.fillRect (glass);
+
+        for (auto corner : { bezel.getTopLeft() + juce::Point<float> (9.0f, 9.0f), bezel.getTopRight() + juce::Point<float> (-9.0f, 9.0f),
+                             bezel.getBottomLeft() + juce::Point<float> (9.0f, -9.0f), bezel.getBottomRight() + juce::Point<float> (-9.0f, -9.0f) })
+            paintRivet (g, corner);
+    }
+
+    // The name plate, below the screen.
+    const juce::Rectangle<float> plate ((float) BACK_PLATE.x, (float) BACK_PLATE.y, (float) BACK_PLATE.w, (float) BACK_PLATE.h);
     paintBrushedPlate (g, plate);
 
-    for (auto rivet : { plate.getTopLeft() + juce::Point<float> (20.0f, 20.0f), plate.getTopRight() + juce::Point<float> (-20.0f, 20.0f),
-                        plate.getBottomLeft() + juce::Point<float> (20.0f, -20.0f), plate.getBottomRight() + juce::Point<float> (-20.0f, -20.0f) })
+    for (auto rivet : { plate.getTopLeft() + juce::Point<float> (16.0f, 16.0f), plate.getTopRight() + juce::Point<float> (-16.0f, 16.0f),
+                        plate.getBottomLeft() + juce::Point<float> (16.0f, -16.0f), plate.getBottomRight() + juce::Point<float> (-16.0f, -16.0f) })
         paintRivet (g, rivet);
 
     const juce::Colour engraving (0xff1d2421);
     const auto cx = plate.getCentreX();
 
-    printText (g, fonts, "OZO", { cx, plate.getY() + 74.0f }, 64.0f, engraving, 0.16f);
+    printText (g, fonts, "OZO Vantrel Guitar", { cx, plate.getY() + 40.0f }, 28.0f, engraving, 0.02f);
     g.setColour (juce::Colour (0xffd5741f));
-    g.fillRect (juce::Rectangle<float> (120.0f, 3.0f).withCentre ({ cx, plate.getY() + 116.0f }));
-    printText (g, fonts, "OZO Vantrel Guitar", { cx, plate.getY() + 150.0f }, 34.0f, engraving, 0.02f);
+    g.fillRect (juce::Rectangle<float> (90.0f, 3.0f).withCentre ({ cx, plate.getY() + 66.0f }));
     printText (g, fonts, juce::String::fromUTF8 ("RESONANCE SUPPRESSOR  \xc2\xb7  TUBE CHANNEL STRIP"),
-               { cx, plate.getY() + 186.0f }, 13.0f, engraving.withAlpha (0.85f), 0.2f);
+               { cx, plate.getY() + 86.0f }, 11.0f, engraving.withAlpha (0.85f), 0.2f);
 
-    g.setColour (engraving.withAlpha (0.5f));
-    g.drawLine (plate.getX() + 60.0f, plate.getY() + 216.0f, plate.getRight() - 60.0f, plate.getY() + 216.0f, 1.0f);
-
+    // The version is not printed here: the editor writes the build's own
+    // into BACK_VERSION, so the plate always tells the truth.
     const std::pair<const char*, const char*> rows[] = { { "MODEL", "OVG-1" },
-                                                         { "VERSION", "1.0.0" },
-                                                         { "FORMAT", "VST3  64-BIT" },
+                                                         { "VERSION", "" },
                                                          { "DESIGNED BY", "HALVESK" } };
-    auto y = plate.getY() + 244.0f;
+    auto y = plate.getY() + 118.0f;
     for (const auto& [label, value] : rows)
     {
-        printText (g, fonts, label, { cx - 230.0f, y - 10.0f, 210.0f, 20.0f }, 14.0f,
+        printText (g, fonts, label, { cx - 230.0f, y - 10.0f, 210.0f, 20.0f }, 13.0f,
                    juce::Justification::centredRight, engraving.withAlpha (0.7f), 0.16f);
-        printText (g, fonts, value, { cx + 20.0f, y - 10.0f, 230.0f, 20.0f }, 15.0f,
+        printText (g, fonts, value, { cx + 20.0f, y - 10.0f, 230.0f, 20.0f }, 14.0f,
                    juce::Justification::centredLeft, engraving, 0.1f);
-        y += 30.0f;
+        y += 26.0f;
     }
 
-    printText (g, fonts, "Halvesk", { cx, plate.getBottom() - 24.0f }, 14.0f, engraving.withAlpha (0.75f), 0.3f);
-
-    printText (g, fonts, "CLICK ANYWHERE TO TURN THE PEDAL OVER", { 600.0f, 828.0f }, 13.0f, PRINT_INK.withAlpha (0.7f), 0.2f);
+    printText (g, fonts, "CLICK OUTSIDE THE SCREEN TO TURN THE PEDAL OVER", { 600.0f, 828.0f }, 13.0f, PRINT_INK.withAlpha (0.7f), 0.2f);
 
     return panel;
 }

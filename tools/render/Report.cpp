@@ -9,25 +9,15 @@ juce::String dbfs (double db)
     return (std::isfinite (db) ? juce::String (db, 1) : juce::String ("-inf")).paddedLeft (' ', 6) + " dBFS";
 }
 
-const char* stateName (SlotState state)
-{
-    switch (state)
-    {
-        case SlotState::Locked: return "locked";
-        case SlotState::Candidate: return "candidate";
-        case SlotState::Free: break;
-    }
-    return "free";
-}
 } // namespace
 
 juce::String formatSlotLine (int index, const SlotSummary& slot)
 {
     auto line = "  slot " + juce::String (index) + "   ";
     if (slot.state == SlotState::Free)
-        return line + juce::String ("-").paddedRight (' ', 13) + stateName (slot.state);
+        return line + juce::String ("-").paddedRight (' ', 13) + slotStateName (slot.state);
     return line + (juce::String (slot.freqHz, 1) + " Hz").paddedRight (' ', 13)
-           + juce::String (stateName (slot.state)).paddedRight (' ', 11) + juce::String (slot.gainDb, 1) + " dB";
+           + juce::String (slotStateName (slot.state)).paddedRight (' ', 11) + juce::String (slot.gainDb, 1) + " dB";
 }
 
 void printReport (const RenderResult& r, std::ostream& out)

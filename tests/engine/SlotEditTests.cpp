@@ -1,0 +1,164 @@
+// Slots set by hand (the pedal's screen): handed to the audio thread whole,
+// taken at the next slot step, dropped while Learn Lock is on, and a moved
+// notch sliding over to its new frequency without a click.
+#include "EngineFixture.h"
+
+using namespace ozo::test;
+
+namespace
+{
+constexpr double RATE = 48000.0;
+
+// Full depth (-30 dB), so a locked slot's cut is plain to measure.
+std::unique_ptr<EngineRig> cuttingEngine (int block = 512)
+{
+    auto rig = makeEngine (RATE, block);
+    rig->engine.learner.stop();
+    rig->settings.depthDb = -30.0f;
+    return rig;
+}
+
+SlotEdits locking (size_t index, float hz)
+{
+    SlotEdits edits;
+    edits.lock (index, hz);
+    return edits;
+}
+
+} // namespace
+
+TEST (SlotEdits, TakenAtTheNextStepAndSavedAtOnce)
+{
+    auto rig = cuttingEngine (128);
+    auto& suppressor = rig->engine.suppressor;
+    run (*rig, sine (1000.0, RATE, 128), 128); // a step falls on the first chunk; the next in four
+
+    rig->engine.editSlots (locking (2, 3150.5f));
+    // What a save writes already holds it, before the audio thread has it.
+    EXPECT_TRUE (suppressor.isEditPending());
+    EXPECT_EQ (suppressor.slotsToSave().slot[2].locked, 1);
+    EXPECT_FLOAT_EQ (suppressor.slotsToSave().slot[2].freq, 3150.5f);
+
+    const struct
+    {
+        int samples;
+        bool taken;
+    } steps[] = { { 128, false }, { 128, false }, { 128, false }, { 128, true } };
+    for (const auto& s : steps)
+    {
+        run (*rig, sine (1000.0, RATE, (size_t) s.samples), 128);
+        EXPECT_EQ (suppressor.slots[2].getState() == SlotState::Locked, s.taken);
+    }
+    EXPECT_FALSE (suppressor.isEditPending());
+    EXPECT_FLOAT_EQ (suppressor.slots[2].getFreq(), 3150.5f);
+
+    // Edits waiting together are taken together, the later on top.
+    auto moves = locking (0, 2000.0f);
+    moves.lock (1, 2500.0f);
+    rig->engine.editSlots (moves);
+    rig->engine.editSlots (locking (0, 2200.0f));
+    run (*rig, sine (1000.0, RATE, 1024), 128);
+    EXPECT_FLOAT_EQ (suppressor.slots[0].getFreq(), 2200.0f);
+    EXPECT_FLOAT_EQ (suppressor.slots[1].getFreq(), 2500.0f);
+
+    // Outside the Learn band a slot stops at its edge; a frequency that is not one is ignored.
+    rig->engine.editSlots (locking (3, 40000.0f));
+    run (*rig, sine (1000.0, RATE, 1024), 128);
+    EXPECT_FLOAT_EQ (suppressor.slots[3].getFreq(), 12000.0f);
+    rig->engine.editSlots (locking (3, std::nanf ("")));
+    run (*rig, sine (1000.0, RATE, 1024), 128);
+    EXPECT_FLOAT_EQ (suppressor.slots[3].getFreq(), 12000.0f);
+}
+
+TEST (SlotEdits, LearnLockDropsThemAndALearnClearsHandSetSlots)
+{
+    auto rig = cuttingEngine();
+    rig->settings.learnLocked = true;
+    rig->engine.editSlots (locking (0, 3000.0f));
+    run (*rig, sine (1000.0, RATE, 2048), 512);
+    EXPECT_EQ (rig->engine.suppressor.slots[0].getState(), SlotState::Free);
+    EXPECT_FALSE (rig->engine.suppressor.isEditPending()); // dropped, not kept for later
+
+    rig->settings.learnLocked = false;
+    rig->engine.editSlots (locking (0, 3000.0f));
+    run (*rig, sine (1000.0, RATE, 2048), 512);
+    EXPECT_EQ (rig->engine.suppressor.slots[0].getState(), SlotState::Locked);
+
+    rig->requestLearn();
+    run (*rig, sine (1000.0, RATE, 512), 512);
+    EXPECT_EQ (rig->engine.suppressor.slots[0].getState(), SlotState::Free);
+}
+
+TEST (SlotEdits, AMovedNotchCutsAtItsNewPlaceWithinAStepAndWithoutAClick)
+{
+    // Two tones; the notch sits on the first at full depth, then moves to the second.
+    constexpr double from = 3000.0, to = 4500.0;
+    const auto tones = [] (size_t n, size_t offset)
+    {
+        std::vector<float> x (n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            const double t = (double) (i + offset) / RATE;
+            x[i] = (float) (0.3 * std::sin (twoPi * from * t) + 0.3 * std::sin (twoPi * to * t));
+        }
+        return x;
+    };
+
+    auto rig = cuttingEngine();
+    rig->engine.editSlots (locking (0, (float) from));
+    const auto settled = run (*rig, tones (96000, 0), 512);
+    EXPECT_LT (amplitudeAt (settled, from, RATE, 48000, 48000), 0.3 * 0.05);
+
+    rig->engine.editSlots (locking (0, (float) to));
+    const auto moving = run (*rig, tones (24576, 96000), 512);
+
+    // Within two steps (one to take the edit, one to fade) the cut has moved:
+    // the first tone as the pedal plays it with no slot at all.
+    auto plain = cuttingEngine();
+    const auto uncut = amplitudeAt (run (*plain, tones (24576, 96000), 512), from, RATE, 2048, 8192);
+    EXPECT_LT (amplitudeAt (moving, to, RATE, 2048, 8192), 0.3 * 0.05);
+    EXPECT_NEAR (amplitudeAt (moving, from, RATE, 2048, 8192), uncut, uncut * 0.05);
+
+    // No click, no ringing at the new place: the second tone fades out
+    // under the moving notch and never rises above its own level on the way.
+    const auto plainAt = amplitudeAt (run (*plain, tones (24576, 96000), 512), to, RATE, 2048, 8192);
+    double loudest = 0.0;
+    for (size_t start = 0; start + 256 <= 4096; start += 64)
+        loudest = std::max (loudest, amplitudeAt (moving, to, RATE, start, 256));
+    EXPECT_LT (loudest, plainAt * 1.05);
+}
+
+TEST (SlotEdits, ANotchMovedOffAStrongResonanceLeavesNoRingingBehind)
+{
+    // A strong resonance in noise, cut 30 dB, then the notch jumps far away.
+    // The old notch's memory holds the resonance; carried into a filter tuned
+    // elsewhere it would ring out there. Faded over, the output's steps stay
+    // those of the same signal through a pedal with no slot at all.
+    const auto take = [] (size_t n)
+    {
+        auto x = whiteNoise (n, 0.2f, 7);
+        const auto tone = sine (3000.0, RATE, n, 0.5f);
+        for (size_t i = 0; i < n; ++i)
+            x[i] += tone[i];
+        return x;
+    };
+    const auto largestStep = [] (const std::vector<float>& x, size_t from, size_t length)
+    {
+        double largest = 0.0;
+        for (size_t i = from; i < from + length; ++i)
+            largest = std::max (largest, (double) std::abs (x[i] - x[i - 1]));
+        return largest;
+    };
+
+    auto rig = cuttingEngine();
+    auto plain = cuttingEngine();
+    rig->engine.editSlots (locking (0, 3000.0f));
+    const auto input = take (120000);
+    const std::vector<float> first (input.begin(), input.begin() + 102400), second (input.begin() + 102400, input.end());
+    run (*rig, first, 512);
+    run (*plain, first, 512);
+    rig->engine.editSlots (locking (0, 9000.0f));
+    const auto moved = run (*rig, second, 512);
+    const auto reference = run (*plain, second, 512);
+    EXPECT_LE (largestStep (moved, 1, 4096), largestStep (reference, 1, 4096) * 1.02);
+}
