@@ -93,6 +93,7 @@ older="$work/older/OZO Vantrel Guitar.vst3"
 mkdir -p "$work/older"
 cp -R "$bundle" "$older"
 echo "older build" >>"$older/Contents/x86_64-win/OZO Vantrel Guitar.vst3"
+mkdir -p "$older/Contents/Resources"
 echo "gone in newer builds" >"$older/Contents/Resources/older-only.txt"
 ozo_windows_installer "$older" 0.0.1 "$work/older" >/dev/null
 installs "$work/older/OZO-Vantrel-Guitar-0.0.1-Windows-x64-Setup.exe" "$older" 0.0.1
@@ -109,6 +110,7 @@ echo "==> beside another plug-in, with a file of the user's in our bundle"
 mkdir -p "$vst3/Other Plug-in.vst3/Contents/x86_64-win"
 echo "another vendor's" >"$vst3/Other Plug-in.vst3/Contents/x86_64-win/Other Plug-in.vst3"
 installs "$installer" "$bundle" "$version"
+mkdir -p "$installed/Contents/Resources"
 echo "the user's" >"$installed/Contents/Resources/notes.txt"
 uninstalls
 check "the other plug-in is still there" [ -f "$vst3/Other Plug-in.vst3/Contents/x86_64-win/Other Plug-in.vst3" ]
