@@ -21,6 +21,9 @@ OZO_PACKAGES=(
     lilv-utils sordi lv2-dev ardour desktop-file-utils
     # The Debian package: its checker, and man to format its pages.
     lintian man-db
+    # The finder's evaluation set: two sample players and their sounds, and
+    # the tools that write its MIDI lines and boosts.
+    fluidsynth fluid-soundfont-gm freepats timidity sox midicsv
 )
 
 ozo_install_missing() {

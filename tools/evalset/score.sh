@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Scores the resonance finder, and Learn beside it, on the evaluation set that
+# make_evalset.sh builds.
+#
+#   tools/evalset/score.sh [--check] [--learn-only] [--detail FILE] RENDER_EXE SET_DIR
+#
+# Runs RENDER_EXE --find and RENDER_EXE --learn on every clip in SET_DIR/wet and
+# prints a Markdown table of both; the per-clip picks go to stderr, or to FILE.
+# A pick finds an injected resonance when it lies within
+# max(rate/2048, f/(2Q)) Hz of it; each pick counts once, nearest pairs first.
+# Find's "found" lines and Learn's locked slots are the picks.
+#   --check       exit 1 unless Find finds at least 75 % of the resonances, puts
+#                 at most one pick in five elsewhere, and at most one pick in
+#                 all on the clean clips
+#   --learn-only  skip Find (for a renderer that has no --find)
+set -euo pipefail
+export LC_ALL=C
+
+die() { echo "score: $*" >&2; exit 1; }
+
+check=0 learn_only=0 detail=/dev/stderr
+while (($# > 0)); do
+    case $1 in
+        --check) check=1 ;;
+        --learn-only) learn_only=1 ;;
+        --detail) detail=${2:?--detail needs a file}; shift ;;
+        -*) die "unknown option $1" ;;
+        *) break ;;
+    esac
+    shift
+done
+(($# == 2)) || die "usage: score.sh [--check] [--learn-only] [--detail FILE] RENDER_EXE SET_DIR"
+exe=$1 set=$2
+[[ -x $exe ]] || die "$exe is not an executable"
+[[ -f $set/truth.csv ]] || die "no truth.csv in $set (build the set with make_evalset.sh)"
+((check && learn_only)) && die "--check judges Find, which --learn-only skips"
+
+methods=(learn)
+((learn_only)) || methods=(find learn)
+
+# Print "METHOD CLIP FREQ" for every pick of one method on one clip.
+picks() { # method clip
+    local out rc=0 hint=""
+    out=$("$exe" "--$1" "$set/wet/$2" 2>&1) || rc=$?
+    if ((rc != 0)); then
+        [[ $1 == find ]] && hint=$'\n       (score.sh --learn-only scores Learn alone)'
+        die "$exe --$1 failed on $2 (exit $rc): $(head -n 3 <<< "$out")$hint"
+    fi
+    case $1 in
+        find) awk -v c="$2" '/^  found +[0-9.]+ Hz/ { print "find", c, $2 }' <<< "$out" ;;
+        learn) awk -v c="$2" '/^  slot [0-9]+ +[0-9.]+ Hz +locked/ { print "learn", c, $3 }' <<< "$out" ;;
+    esac
+}
+
+all_picks=$(
+    for clip in $(tail -n +2 "$set/truth.csv" | cut -d, -f1 | uniq); do
+        for m in "${methods[@]}"; do picks "$m" "$clip"; done
+    done
+)
+
+awk -v methods="${methods[*]}" -v check="$check" -v detail="$detail" '
+    FNR == 1 { file++ }
+    file == 1 && FNR > 1 {
+        split($0, t, ",")
+        if (!(t[1] in rate)) { clips[++nclips] = t[1]; rate[t[1]] = t[2]; nres[t[1]] = 0 }
+        if (t[3] != "") {
+            n = ++nres[t[1]]; freq[t[1], n] = t[3]
+            tol[t[1], n] = t[2] / 2048 > t[3] / (2 * t[5]) ? t[2] / 2048 : t[3] / (2 * t[5])
+        }
+        next
+    }
+    file == 2 && NF == 3 { n = ++npick[$1, $2]; pick[$1, $2, n] = $3 }
+    function abs(x) { return x < 0 ? -x : x }
+    # Pairs each pick with at most one resonance, nearest pairs first; returns how many were found.
+    function match_clip(m, c,   i, j, best, bi, bj, d, hits, used_r, used_p) {
+        hits = 0
+        while (1) {
+            best = -1
+            for (i = 1; i <= nres[c]; i++) for (j = 1; j <= npick[m, c]; j++) {
+                if ((i in used_r) || (j in used_p)) continue
+                d = abs(pick[m, c, j] - freq[c, i])
+                if (d <= tol[c, i] && (best < 0 || d < best)) { best = d; bi = i; bj = j }
+            }
+            if (best < 0) return hits
+            used_r[bi] = used_p[bj] = 1; hits++
+        }
+    }
+    function pct(a, b) { return b ? sprintf("%.0f %%", 100 * a / b) : "-" }
+    function joined(n, a, k1, k2,   s, i) { for (i = 1; i <= n; i++) s = s " " (k2 == "" ? a[k1, i] : a[k1, k2, i]); return n ? s : " -" }
+    END {
+        nm = split(methods, ms, " ")
+        for (k = 1; k <= nm; k++) {
+            m = ms[k]
+            for (ci = 1; ci <= nclips; ci++) {
+                c = clips[ci]; np = npick[m, c] + 0; hits = 0
+                if (nres[c] == 0) clean[m] += np
+                else { hits = match_clip(m, c); injected[m] += nres[c]; found[m] += hits; onres[m] += np; elsewhere[m] += np - hits }
+                printf "%-36s %-5s injected:%s  picks:%s  found %d of %d\n", c, m, joined(nres[c], freq, c), joined(np, pick, m, c), hits, nres[c] > detail
+            }
+            cell["injected", m] = injected[m] + 0
+            cell["found", m] = sprintf("%d (%s)", found[m], pct(found[m], injected[m]))
+            cell["onres", m] = onres[m] + 0
+            cell["elsewhere", m] = sprintf("%d (%s)", elsewhere[m], pct(elsewhere[m], onres[m]))
+            cell["clean", m] = clean[m] + 0
+            head = head " " (m == "find" ? "Find" : "Learn") " |"; rule = rule "---|"
+        }
+        print "| |" head; print "|---|" rule
+        split("injected found onres elsewhere clean", rows, " ")
+        split("injected resonances,found,picks on clips with resonances,picks elsewhere,picks on clean clips", labels, ",")
+        for (r = 1; r <= 5; r++) {
+            line = "| " labels[r] " |"
+            for (k = 1; k <= nm; k++) line = line " " cell[rows[r], ms[k]] " |"
+            print line
+        }
+        if (methods !~ /find/) exit 0
+        ok = found["find"] >= 0.75 * injected["find"] && elsewhere["find"] <= 0.2 * onres["find"] && clean["find"] <= 1
+        printf "\nFind %s the targets (found >= 75 %%, elsewhere <= 1 pick in 5, <= 1 pick on clean clips).\n", ok ? "meets" : "misses"
+        if (check && !ok) exit 1
+    }
+' "$set/truth.csv" - <<< "$all_picks"
