@@ -1,6 +1,7 @@
 // One analysis frame (2048-point transform, scoring, publishing).
 #include "analysis/DisplaySpectrum.h"
 #include "analysis/PeakDetector.h"
+#include "analysis/ResonanceFinder.h"
 #include "analysis/SnapshotCell.h"
 
 #include <benchmark/benchmark.h>
@@ -86,9 +87,52 @@ void drawDisplayBench (benchmark::State& state)
     }
 }
 
+// What the finder adds to the analyzer's work, live: its statistics from
+// each frame's magnitudes and phase advances, with its decision taken and
+// handed over every 32nd frame, as the pedal does. Fresh audio every hop.
+void findBench (benchmark::State& state)
+{
+    constexpr double rate = 48000.0;
+    constexpr int numHops = 64;
+    juce::Random random (5);
+    std::vector<float> signal ((size_t) (numHops * AnalyzerState::HOP_SIZE));
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = testSignal ((int) i, rate, random);
+
+    // The analysed frames, kept: the finder's part alone is measured.
+    AnalyzerState analyzer;
+    std::array<std::atomic<float>, 4> published;
+    const auto [from, to] = AnalyzerState::magnitudeBins (rate);
+    std::vector<std::vector<float>> frames;
+    for (int h = 0; h < numHops; ++h)
+    {
+        analyzer.pushSamples (signal.data() + h * AnalyzerState::HOP_SIZE, AnalyzerState::HOP_SIZE);
+        analyzer.frameReady = false;
+        analyzer.analyseFrame (rate, published.data());
+        std::vector<float> frame (analyzer.magnitudeDb);
+        frame.insert (frame.end(), analyzer.cosDelta.begin(), analyzer.cosDelta.end());
+        frame.insert (frame.end(), analyzer.sinDelta.begin(), analyzer.sinDelta.end());
+        frames.push_back (std::move (frame));
+    }
+
+    ResonanceFinder finder;
+    finder.prepare (AnalyzerState::FRAME_SIZE, AnalyzerState::HOP_SIZE, 20.0);
+    finder.setSampleRate (rate);
+    SnapshotCell<FinderResult> cell;
+    std::uint32_t n = 0;
+    for (auto _ : state)
+    {
+        const float* f = frames[n % numHops].data();
+        finder.addFrame (f, f + AnalyzerState::NUM_BINS, f + 2 * AnalyzerState::NUM_BINS, from, to);
+        if (++n % 32 == 0)
+            cell.publish (finder.find());
+    }
+}
+
 const bool registered = []
 {
     benchmark::RegisterBenchmark ("AnalyseDisplay/48000", drawDisplayBench)->Unit (benchmark::kNanosecond);
+    benchmark::RegisterBenchmark ("AnalyseFind/48000", findBench)->Unit (benchmark::kNanosecond);
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
     {
         const auto name = std::to_string ((int) rate);

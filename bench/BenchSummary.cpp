@@ -115,6 +115,14 @@ void SummaryReporter::printSummary() const
     if (const double drawNs = ns ("AnalyseDisplay/48000"); drawNs > 0.0)
         std::printf ("| analyzer at 48000 Hz, drawing the screen's spectrum (every third frame): %.2f us a picture, share of one core | %.4f %% | <= 0.05 %% |\n",
                      drawNs * 1e-3, 100.0 * drawNs * 1e-9 * 48000.0 / (512.0 * 3.0));
+    // The finder's statistics: every frame, its decision every 32nd.
+    if (const double findNs = ns ("AnalyseFind/48000"); findNs > 0.0)
+        std::printf ("| analyzer at 48000 Hz, the finder's statistics (every frame, its decision every 32nd): %.2f us a frame, share of one core | %.4f %% | <= 0.05 %% |\n",
+                     findNs * 1e-3, 100.0 * findNs * 1e-9 * 48000.0 / 512.0);
+    // Find over a whole take offline: seconds of audio per second of work.
+    if (const double passNs = ns ("FindPass/180s/iterations:3"); passNs > 0.0)
+        std::printf ("| ozo-render --find: a three-minute take (48 kHz stereo WAV), times faster than it plays | %.0f | >= 100 |\n",
+                     180.0 / (passNs * 1e-9));
     // Repaints at one size reuse the still layer; the first after a resize
     // builds it; at full drive the tubes' glow is painted live.
     // A tick repaints only what changed: its message-thread time, tick and

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Refreshes the pictures the README shows, in docs/: the pedal as the editor
 # tests snapshot it at the size it opens at, its back's screen (while Learn
-# listens, four notches locked, one dragged), and the demo's spectrum plot
+# listens, four notches locked, one dragged, Find's suggestions), and the demo's spectrum plot
 # with its notches. Run it when the artwork, the editor or the demo changes,
 # and commit what it writes.
 source "$(dirname "$0")/common.sh"
@@ -20,7 +20,7 @@ fi
 mkdir -p "$OZO_ROOT/docs"
 "$OZO_BUILD/tests/editor_tests" --gtest_filter='EditorSnapshots.*:EditorScreen.SnapshotsOfTheBack' --gtest_brief=1
 cp "$OZO_BUILD/snapshots/editor-front-650x487.png" "$OZO_ROOT/docs/pedal.png"
-for shot in learning four-locked dragging; do
+for shot in learning four-locked dragging find; do
     cp "$OZO_BUILD/snapshots/screen-$shot.png" "$OZO_ROOT/docs/back-$shot.png"
 done
 

@@ -67,6 +67,12 @@ std::pair<int, int> AnalyzerState::searchBins (double sr) noexcept
     return { low, high };
 }
 
+std::pair<int, int> AnalyzerState::magnitudeBins (double sr) noexcept
+{
+    const auto [lowBin, highBin] = searchBins (sr);
+    return { std::max (0, lowBin - UPDATE_MARGIN), std::min (NUM_BINS - 1, highBin + UPDATE_MARGIN) + 1 };
+}
+
 void AnalyzerState::pushSample (float sample) noexcept
 {
     pushSamples (&sample, 1);
@@ -139,9 +145,8 @@ void AnalyzerState::analyseFrame (double sr, std::atomic<float>* published) noex
 
     const auto [lowBin, highBin] = searchBins (sr);
 
-    const int updateFrom = std::max (0, lowBin - UPDATE_MARGIN);
-    const int updateTo = std::min (NUM_BINS - 1, highBin + UPDATE_MARGIN);
-    updateBins (binRe, binIm, updateFrom, updateTo + 1);
+    const auto [updateFrom, updateEnd] = magnitudeBins (sr);
+    updateBins (binRe, binIm, updateFrom, updateEnd);
 
     // Neighbours beyond the ends of the spectrum (only at rates below about
     // 24.2 kHz or above 384 kHz) count as the end bin itself.

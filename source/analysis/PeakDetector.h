@@ -32,6 +32,9 @@ struct AnalyzerState
 
     // First and last bin searched for peaks at this sample rate.
     static std::pair<int, int> searchBins (double sampleRate) noexcept;
+    // The bins whose magnitudeDb a frame brings up to date: the search
+    // range with a margin of two bins, from..to-1.
+    static std::pair<int, int> magnitudeBins (double sampleRate) noexcept;
 
     // Appends one sample to the history; every HOP_SIZE samples it marks a frame.
     void pushSample (float sample) noexcept;

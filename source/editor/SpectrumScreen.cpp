@@ -5,11 +5,15 @@
 
 #include <BinaryData.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace
 {
 const juce::String ALL_TAKEN { "All four slots are taken: free one first (double-click its marker)." };
+
+// A slot this close to a suggestion notches it: half a Q 75 notch's width.
+constexpr float NOTCHED_SHARE = 1.0f / 150.0f;
 
 // A slot goes only where Learn could have put it.
 float inLearnBand (float hz)
@@ -28,6 +32,22 @@ SpectrumScreen::SpectrumScreen (CorvaneProcessor& p) : processor (p)
         markers[(size_t) i] = std::make_unique<SlotMarker> (*this, i);
         addChildComponent (*markers[(size_t) i]);
     }
+    for (int i = 0; i < FinderResult::MAX_FOUND; ++i)
+    {
+        suggestionMarkers[(size_t) i] = std::make_unique<SuggestionMarker> (*this, i);
+        addChildComponent (*suggestionMarkers[(size_t) i]);
+    }
+    for (auto* button : { &findButton, &takeAllButton })
+    {
+        button->setTypeface (typeface);
+        addAndMakeVisible (*button);
+    }
+    findButton.setClickingTogglesState (true);
+    findButton.setTooltip ("Show what Find suggests from the last 20 s of playing: what stays put while the notes move");
+    findButton.onClick = [this] { setFindShown (findButton.getToggleState()); };
+    takeAllButton.setTooltip ("Put a notch on every suggestion there is a free slot for");
+    takeAllButton.onClick = [this] { takeAllSuggestions(); };
+    takeAllButton.setEnabled (false);
     setWantsKeyboardFocus (false);
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 }
@@ -41,6 +61,8 @@ void SpectrumScreen::setShowing (bool shouldShow)
 {
     processor.getEngine().learner.displayWanted.store (shouldShow);
     message.clear();
+    if (! shouldShow)
+        setFindShown (false);
     setVisible (shouldShow);
     if (shouldShow)
         advance();
@@ -76,6 +98,23 @@ bool SpectrumScreen::advance()
         spectrum = latest;
     }
 
+    if (isFindShown())
+    {
+        FinderResult found;
+        if (processor.getEngine().learner.suggestions.tryRead (found))
+        {
+            // A new count of frames alone changes nothing on the screen.
+            found.frames = suggestions.frames;
+            const bool changed = std::memcmp (&found, &suggestions, sizeof (found)) != 0;
+            suggestions = found;
+            if (changed)
+            {
+                placeSuggestions();
+                moved = true;
+            }
+        }
+    }
+
     const auto& params = processor.getParameterState();
     const auto nowSlots = readSlots();
     const bool nowPost = params.getRawParameterValue (ParamID::PRE_POST)->load() > 0.5f;
@@ -97,6 +136,7 @@ bool SpectrumScreen::advance()
         }
         for (auto& marker : markers)
             placeMarker (*marker);
+        placeSuggestions();
         moved = true;
     }
 
@@ -118,8 +158,56 @@ void SpectrumScreen::placeMarker (SlotMarker& marker)
 
 void SpectrumScreen::resized()
 {
+    auto bar = getLocalBounds().withHeight (38).reduced (12, 7);
+    takeAllButton.setBounds (bar.removeFromRight (92));
+    bar.removeFromRight (8);
+    findButton.setBounds (bar.removeFromRight (64));
     for (auto& marker : markers)
         placeMarker (*marker);
+    placeSuggestions();
+}
+
+bool SpectrumScreen::isNotched (const FoundResonance& found) const noexcept
+{
+    for (const auto& slot : slots)
+        if (slot.state == SlotState::Locked && std::abs (slot.freq - found.freqHz) <= found.freqHz * NOTCHED_SHARE)
+            return true;
+    return false;
+}
+
+bool SpectrumScreen::suggestionCanBeTaken (int index) const noexcept
+{
+    return isFindShown() && index >= 0 && index < suggestions.count && ! isNotched (suggestions.found[index]);
+}
+
+void SpectrumScreen::placeSuggestions()
+{
+    const auto plot = plotArea();
+    bool anyToTake = false;
+    for (int i = 0; i < FinderResult::MAX_FOUND; ++i)
+    {
+        auto& marker = *suggestionMarkers[(size_t) i];
+        const bool shown = isFindShown() && i < suggestions.count;
+        marker.setVisible (shown);
+        if (! shown)
+            continue;
+        const auto& found = suggestions.found[i];
+        marker.show (found, isNotched (found));
+        anyToTake = anyToTake || ! marker.isTaken();
+        marker.setBounds (juce::roundToInt (xForHz (found.freqHz)) - SuggestionMarker::WIDTH / 2,
+                          juce::roundToInt (plot.getBottom()) - SuggestionMarker::HEIGHT, SuggestionMarker::WIDTH, SuggestionMarker::HEIGHT);
+    }
+    takeAllButton.setEnabled (anyToTake);
+}
+
+void SpectrumScreen::setFindShown (bool shouldShow)
+{
+    findButton.setToggleState (shouldShow, juce::dontSendNotification);
+    if (shouldShow)
+        processor.getEngine().learner.suggestions.tryRead (suggestions);
+    placeSuggestions();
+    say ({});
+    repaint();
 }
 
 bool SpectrumScreen::refusedWhileLocked()
@@ -189,6 +277,56 @@ bool SpectrumScreen::addSlotAt (float freqHz)
     }
     say (ALL_TAKEN);
     return false;
+}
+
+bool SpectrumScreen::takeSuggestion (int index)
+{
+    if (! suggestionCanBeTaken (index) || refusedWhileLocked())
+        return false;
+    if (! addSlotAt (suggestions.found[index].freqHz))
+        return false;
+    placeSuggestions();
+    return true;
+}
+
+bool SpectrumScreen::takeAllSuggestions()
+{
+    if (refusedWhileLocked())
+        return false;
+
+    // Strongest first, each into the lowest slot still free, all as one edit.
+    SlotEdits edits;
+    int taken = 0, left = 0;
+    size_t nextFree = 0;
+    for (int i = 0; i < suggestions.count; ++i)
+    {
+        if (! suggestionCanBeTaken (i))
+            continue;
+        while (nextFree < slots.size() && slots[nextFree].state != SlotState::Free)
+            ++nextFree;
+        if (nextFree == slots.size())
+        {
+            ++left;
+            continue;
+        }
+        edits.lock (nextFree, inLearnBand (suggestions.found[i].freqHz));
+        slots[nextFree].state = SlotState::Locked;
+        slots[nextFree].freq = edits.slot[nextFree].freq;
+        ++taken;
+    }
+    if (taken == 0)
+    {
+        say (left > 0 ? ALL_TAKEN : juce::String ("Nothing to take: every suggestion has its notch."));
+        return false;
+    }
+
+    processor.editSlots (edits);
+    for (auto& marker : markers)
+        placeMarker (*marker);
+    placeSuggestions();
+    say (left > 0 ? "Took " + juce::String (taken) + "; " + juce::String (left) + " more wait for a free slot." : juce::String());
+    repaint();
+    return true;
 }
 
 void SpectrumScreen::mouseDoubleClick (const juce::MouseEvent& e)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "analysis/DisplaySpectrum.h"
+#include "editor/ScreenButton.h"
 #include "editor/SlotMarker.h"
+#include "editor/SuggestionMarker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,8 +17,11 @@ class CorvaneProcessor;
 // four slots as markers and the suppressor's response (DEPTH, and POST's
 // second pass) drawn over the spectrum, on a log-frequency axis. The slots
 // are set by hand here: dragged, freed, or put on the spectrum with a
-// double-click (into the lowest free slot). Learn Lock keeps them as they
-// are, and the screen says so. Every edit goes to the processor as one value.
+// double-click (into the lowest free slot). With FIND on, the finder's
+// suggestions stand on the plot's floor: a click takes one into the lowest
+// free slot, TAKE ALL takes every one there is room for. Learn Lock keeps
+// the slots as they are, and the screen says so. Every edit goes to the
+// processor as one value.
 class SpectrumScreen final : public juce::Component
 {
 public:
@@ -44,6 +49,11 @@ public:
     bool moveSlot (int index, float freqHz);
     bool freeSlot (int index);
     bool addSlotAt (float freqHz);
+    bool takeSuggestion (int index);
+    bool takeAllSuggestions();
+
+    void setFindShown (bool shouldShow);
+    bool isFindShown() const noexcept { return findButton.getToggleState(); }
 
     // The axis: frequency to x in the screen's pixels and back, and the plot.
     juce::Rectangle<float> plotArea() const noexcept;
@@ -52,13 +62,18 @@ public:
     float yForDb (float db) const noexcept;
 
     SlotMarker& marker (int index) noexcept { return *markers[(size_t) index]; }
+    SuggestionMarker& suggestionMarker (int index) noexcept { return *suggestionMarkers[(size_t) index]; }
+    juce::Button& getFindButton() noexcept { return findButton; }
+    juce::Button& getTakeAllButton() noexcept { return takeAllButton; }
     const juce::String& getMessage() const noexcept { return message; }
 
     static constexpr float TOP_DB = 0.0f;
     static constexpr float BOTTOM_DB = -96.0f;
 
     // The line on top of the screen when nothing else is said.
-    static constexpr const char* HINT_TEXT = "Drag a notch to move it, double-click it to free it; double-click the spectrum to put one there.";
+    static constexpr const char* HINT_TEXT = "Drag a notch to move it; double-click to free it or to add one.";
+    static constexpr const char* FIND_TEXT = "Find: click a suggestion to notch it, or TAKE ALL.";
+    static constexpr const char* FIND_NOTHING_TEXT = "Find: nothing stays put while the notes move, so far.";
     static constexpr const char* LOCKED_TEXT = "Learn Lock is on: the notches stay as they are.";
     static constexpr const char* LEARNING_TEXT = "Learning: candidates and locks appear as they happen.";
 
@@ -67,12 +82,17 @@ private:
     void say (const juce::String& text);
     std::array<ScreenSlot, 4> readSlots() const;
     void placeMarker (SlotMarker& marker);
+    void placeSuggestions();
+    bool isNotched (const FoundResonance& found) const noexcept;
+    bool suggestionCanBeTaken (int index) const noexcept;
     void paintGrid (juce::Graphics& g, juce::Rectangle<float> plot);
     void paintSpectrum (juce::Graphics& g, juce::Rectangle<float> plot);
     void paintResponse (juce::Graphics& g, juce::Rectangle<float> plot);
 
     CorvaneProcessor& processor;
     std::array<std::unique_ptr<SlotMarker>, 4> markers;
+    std::array<std::unique_ptr<SuggestionMarker>, FinderResult::MAX_FOUND> suggestionMarkers;
+    FinderResult suggestions;
     DisplaySpectrum spectrum;
     std::array<ScreenSlot, 4> slots {};
     bool post = false;
@@ -81,6 +101,8 @@ private:
     double sampleRate = 48000.0;
     juce::String message;
     juce::Typeface::Ptr typeface;
+    ScreenButton findButton { "FIND" };
+    ScreenButton takeAllButton { "TAKE ALL" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumScreen)
 };

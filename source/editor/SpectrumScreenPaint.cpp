@@ -43,10 +43,14 @@ void SpectrumScreen::paint (juce::Graphics& g)
     paintResponse (g, plot);
 
     // What to do, or why nothing happened; and while a marker is dragged, where it is.
-    const auto status = message.isNotEmpty() ? message : learnLocked ? LOCKED_TEXT : learning ? LEARNING_TEXT : HINT_TEXT;
+    const auto status = message.isNotEmpty() ? message
+                      : learnLocked           ? LOCKED_TEXT
+                      : learning              ? LEARNING_TEXT
+                      : isFindShown()         ? (suggestions.count > 0 ? FIND_TEXT : FIND_NOTHING_TEXT)
+                                              : HINT_TEXT;
     g.setColour (TEXT);
-    g.setFont (juce::Font (typeface).withHeight (17.0f));
-    g.drawText (status, bounds.withTrimmedLeft (18.0f).withTrimmedRight (18.0f).withHeight (30.0f).withY (6.0f),
+    g.setFont (juce::Font (typeface).withHeight (16.0f));
+    g.drawText (status, bounds.withTrimmedLeft (18.0f).withRight ((float) findButton.getX() - 8.0f).withHeight (30.0f).withY (6.0f),
                 juce::Justification::centredLeft, true);
 
     // The cut each slot makes now, at the foot of its line.

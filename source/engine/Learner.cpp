@@ -6,6 +6,11 @@ static_assert (AnalysisRingBuffer::CAPACITY % (Learner::HOPS_PER_WAKE * Analyzer
 // A group's frames all fit in the hand-over, with room to spare.
 static_assert (RecentFrames::CAPACITY >= 2 * Learner::HOPS_PER_WAKE);
 
+Learner::Learner()
+{
+    finder.prepare (AnalyzerState::FRAME_SIZE, AnalyzerState::HOP_SIZE, FINDER_MEMORY_SECONDS);
+}
+
 Learner::~Learner()
 {
     stop();
@@ -77,6 +82,7 @@ void Learner::analyseFrame() noexcept
     for (size_t i = 0; i < 4; ++i)
         freqs[i] = published[i].load (std::memory_order_relaxed);
     publishCandidates (freqs);
+    findInFrame();
 
     if (! analyseInline && displayWanted.load (std::memory_order_relaxed) && framesPublished % FRAMES_PER_PICTURE == 0)
         drawFrame();
@@ -94,6 +100,22 @@ void Learner::drawFrame() noexcept
     }
     displayMaker.addFrame (analyzerState.fft.real(), analyzerState.fft.imag());
     displaySpectrum.publish (displayMaker.current());
+}
+
+// The frame's magnitudes are still in the analyzer's state: the finder's
+// statistics cost one pass over them.
+void Learner::findInFrame() noexcept
+{
+    const double rate = sampleRate.load (std::memory_order_relaxed);
+    if (rate != finderRate)
+    {
+        finderRate = rate;
+        finder.setSampleRate (rate);
+    }
+    const auto [from, to] = AnalyzerState::magnitudeBins (rate);
+    finder.addFrame (analyzerState.magnitudeDb.data(), analyzerState.cosDelta.data(), analyzerState.sinDelta.data(), from, to);
+    if (framesPublished % FRAMES_PER_SUGGESTION == 0)
+        suggestions.publish (finder.find());
 }
 
 void Learner::publishCandidates (const float (&freqs)[4]) noexcept

@@ -3,6 +3,7 @@
 #include "analysis/AnalysisRingBuffer.h"
 #include "analysis/DisplaySpectrum.h"
 #include "analysis/PeakDetector.h"
+#include "analysis/ResonanceFinder.h"
 #include "analysis/ResonanceSlot.h"
 #include "analysis/SnapshotCell.h"
 
@@ -29,7 +30,7 @@ public:
     // is analysed.
     static constexpr int HOPS_PER_WAKE = 8;
 
-    Learner() = default;
+    Learner();
     ~Learner();
 
     // Live, the analyzer thread runs (a running one keeps running); offline
@@ -68,6 +69,12 @@ public:
     std::atomic<bool> displayWanted { false };
     static constexpr std::uint32_t FRAMES_PER_PICTURE = 3;
     SnapshotCell<DisplaySpectrum> displaySpectrum;
+    // What the finder suggests from about the last 20 s of analysed audio
+    // (processed and not bypassed), published every 32 frames (a third of a
+    // second at 48 kHz), live and offline. It starts over when the rate changes.
+    static constexpr double FINDER_MEMORY_SECONDS = 20.0;
+    static constexpr std::uint32_t FRAMES_PER_SUGGESTION = 32;
+    SnapshotCell<FinderResult> suggestions;
 
     // ---- open to inspection
     int learnCountdownSamples = 0;
@@ -89,11 +96,14 @@ private:
     void analyseHop (float (&hop)[AnalyzerState::HOP_SIZE]) noexcept;
 
     void drawFrame() noexcept;
+    void findInFrame() noexcept;
 
     std::atomic<double> sampleRate { 44100.0 };
     std::uint32_t framesPublished = 0; // the analyzer's count
     DisplaySpectrumMaker displayMaker;  // the analyzer's
     double displayRate = 0.0;           // what displayMaker is prepared for
+    ResonanceFinder finder;             // the analyzer's; sized once, here
+    double finderRate = 0.0;            // what finder is set for
     RecentFrames handedOver;            // the analyzer's copy of what it published
     std::uint32_t lastTrackedFrame = 0;
     bool windowStartsAtNewest = false;

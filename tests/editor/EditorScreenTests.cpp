@@ -1,113 +1,16 @@
 // The back of the pedal: the screen with the guitar's spectrum and the four
 // slots, set by hand with the mouse and the keyboard. Each edit is checked
 // where it matters: in the state a host saves, and in the sound.
-#include "EditorTestSupport.h"
+#include "ScreenRig.h"
 
 #include "common/Signals.h"
-#include "editor/PanelLayout.h"
 
 using namespace editortest;
 using namespace ozo::test;
+using screentest::RATE;
+using screentest::ScreenRig;
+using screentest::placesOf;
 
-namespace
-{
-constexpr double RATE = 48000.0;
-
-// Where the slots are, leaving out the cuts, which move on their own.
-std::vector<std::pair<int, float>> placesOf (const SlotRecords& records)
-{
-    std::vector<std::pair<int, float>> places;
-    for (const auto& slot : records.slot)
-        places.emplace_back (slot.locked, slot.freq);
-    return places;
-}
-constexpr int BLOCK = 512;
-
-// An editor on a prepared processor that plays audio through it, cutting
-// 30 dB where a slot is locked.
-struct ScreenRig : EditorRig
-{
-    ScreenRig()
-    {
-        processor.prepareToPlay (RATE, BLOCK);
-        setParameter (ParamID::DEPTH, -10.0f);
-        editor->setSize (1000, 750);
-    }
-
-    ~ScreenRig() { processor.releaseResources(); }
-
-    SpectrumScreen& screen() { return canvas().getScreen(); }
-
-    void turnOver()
-    {
-        canvas().mouseDown (mouseEvent (canvas(), { (float) PanelLayout::LOGO.x + 10.0f, (float) PanelLayout::LOGO.y + 10.0f }));
-        ticks (1);
-    }
-
-    // Plays a signal through the processor in blocks and returns the output's first channel.
-    std::vector<float> play (const std::vector<float>& in)
-    {
-        juce::AudioBuffer<float> block (2, BLOCK);
-        juce::MidiBuffer midi;
-        std::vector<float> out (in.size());
-        for (size_t start = 0; start + BLOCK <= in.size(); start += BLOCK)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                block.copyFrom (ch, 0, in.data() + start, BLOCK);
-            processor.processBlock (block, midi);
-            std::copy (block.getReadPointer (0), block.getReadPointer (0) + BLOCK, out.begin() + (long) start);
-        }
-        ticks (1);
-        return out;
-    }
-
-    // A steady sine's level at hz once every cut has settled, in dB.
-    double levelDbAt (double hz)
-    {
-        play (sine (hz, RATE, 48000)); // two seconds for the cuts to reach the depth
-        play (sine (hz, RATE, 48000));
-        const auto out = play (sine (hz, RATE, 24576, 0.25f));
-        return 20.0 * std::log10 (amplitudeAt (out, hz, RATE, 8192, 16384) / 0.25);
-    }
-
-    // What the slots cut at hz: the level against the same pedal with none.
-    double cutDbAt (double hz)
-    {
-        ScreenRig plain;
-        return levelDbAt (hz) - plain.levelDbAt (hz);
-    }
-
-    SlotRecords saved()
-    {
-        return processor.slotsToSave();
-    }
-
-    juce::Point<float> onPlot (float hz)
-    {
-        return { screen().xForHz (hz), screen().plotArea().getCentreY() };
-    }
-
-    void doubleClickScreen (float hz)
-    {
-        screen().mouseDoubleClick (mouseEvent (screen(), onPlot (hz), juce::ModifierKeys::leftButtonModifier, {}, false, 2));
-    }
-
-    // The marker's own handlers, the positions in the screen's pixels.
-    void dragMarker (int index, float toHz)
-    {
-        auto& marker = screen().marker (index);
-        const auto from = marker.getLocalBounds().getCentre().toFloat();
-        const auto to = from + juce::Point<float> (screen().xForHz (toHz) - marker.getBounds().toFloat().getCentreX(), 0.0f);
-        dragComponent (marker, from, to);
-    }
-
-    void doubleClickMarker (int index)
-    {
-        auto& marker = screen().marker (index);
-        marker.mouseDoubleClick (mouseEvent (marker, marker.getLocalBounds().getCentre().toFloat(), juce::ModifierKeys::leftButtonModifier, {}, false, 2));
-    }
-};
-} // namespace
 
 TEST (EditorScreen, TurningOverShowsTheSpectrumTheAnalyzerDraws)
 {
@@ -287,21 +190,22 @@ TEST (EditorScreen, SnapshotsOfTheBack)
     };
 
     // A guitar-like bed: two steady resonances in noise, played in real time
-    // so the live analyzer draws it.
-    const auto take = [] (juce::int64 seed)
+    // so the live analyzer draws it; the tones run on from block to block.
+    const auto a = sine (3150.0, RATE, 4096 * 200, 0.1f);
+    const auto b = sine (7400.0, RATE, 4096 * 200, 0.06f);
+    const auto take = [&a, &b] (juce::int64 block)
     {
-        auto x = whiteNoise (4096, 0.05f, seed);
-        const auto a = sine (3150.0, RATE, x.size(), 0.1f);
-        const auto b = sine (7400.0, RATE, x.size(), 0.06f);
+        auto x = whiteNoise (4096, 0.05f, block);
         for (size_t i = 0; i < x.size(); ++i)
-            x[i] += a[i] + b[i];
+            x[i] += a[(size_t) block * 4096 + i] + b[(size_t) block * 4096 + i];
         return x;
     };
+    int played = 0;
     const auto playFor = [&] (int blocks)
     {
         for (int i = 0; i < blocks; ++i)
         {
-            rig.play (take (i));
+            rig.play (take (played++));
             juce::Thread::sleep (20);
         }
     };
@@ -324,5 +228,12 @@ TEST (EditorScreen, SnapshotsOfTheBack)
     playFor (5);
     write ("dragging");
     marker.mouseUp (mouseEvent (marker, from + juce::Point<float> (60.0f, 0.0f), juce::ModifierKeys::leftButtonModifier, from, true));
+
+    // Find on: the two steady tones the pedal heard, with how sure it is.
+    rig.screen().freeSlot (3);
+    auto& find = rig.screen().getFindButton();
+    clickComponent (find, find.getLocalBounds().getCentre().toFloat());
+    playFor (10);
+    write ("find");
     SUCCEED();
 }

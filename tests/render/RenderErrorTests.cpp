@@ -48,6 +48,7 @@ TEST (RenderErrors, EachFailureIsOneLineANonZeroExitAndNoOutput)
     const auto path = [&folder] (const char* name) { return (folder / name).getFullPathName(); };
 
     writeWav (folder / "in.wav", shortSignal (2), 48000.0);
+    writeWav (folder / "in2.wav", shortSignal (2), 48000.0);
     writeWav (folder / "three.wav", shortSignal (3), 48000.0);
     writeWav (folder / "slow.wav", shortSignal (1), 2000.0);
     (folder / "notes.wav").replaceWithText ("these are not samples\n");
@@ -120,6 +121,16 @@ TEST (RenderErrors, EachFailureIsOneLineANonZeroExitAndNoOutput)
         { "state is a folder", { "--state-in", folder.dir.getFullPathName(), path ("in.wav"), path ("out.wav") }, "is a folder", file },
         { "learning file truncated", { "--learn-from", path ("cut.wav"), path ("in.wav"), path ("out.wav") }, "truncated", file },
         { "Learn Lock on", { "--learn", "--set", "LEARN_LOCKED=1", path ("in.wav"), path ("out.wav") }, "LEARN_LOCKED", usage },
+        { "Learn Lock on, finding", { "--find", "--set", "LEARN_LOCKED=1", path ("in.wav"), path ("out.wav") }, "set LEARN_LOCKED=0 to find", usage },
+        { "finding file missing", { "--find-from", path ("none.wav"), path ("in.wav"), path ("out.wav") }, "none.wav", file },
+        { "finding file truncated", { "--find-from", path ("cut.wav"), path ("in.wav"), path ("out.wav") }, "truncated", file },
+        { "finding file not audio", { "--find-from", path ("notes.wav"), path ("in.wav"), path ("out.wav") }, "not a WAV or AIFF", file },
+        { "output is the finding file", { "--find-from", path ("in2.wav"), path ("in.wav"), path ("in2.wav") }, "never overwrites", file },
+        { "--find with --find-from", { "--find", "--find-from", path ("in.wav"), path ("in.wav") }, "exclude each other", usage },
+        { "--find with --learn", { "--find", "--learn", path ("in.wav") }, "the slots come from one of them", usage },
+        { "--find-from with --learn-from", { "--find-from", path ("in.wav"), "--learn-from", path ("in.wav"), path ("in.wav") }, "--learn-from and --find-from", usage },
+        { "--find takes no value", { "--find=yes", path ("in.wav") }, "takes no value", usage },
+        { "--find without an INPUT", { "--find", "--out-dir", path ("demo") }, "--find needs an INPUT", usage },
         { "block size zero", { "--block", "0", path ("in.wav"), path ("out.wav") }, "--block", usage },
         { "block size beyond an int", { "--block", "2147483647", path ("in.wav"), path ("out.wav") }, "out of range (1 .. 65536)", usage },
         { "block size not a number", { "--block", "big", path ("in.wav"), path ("out.wav") }, "(1 .. 65536)", usage },
@@ -151,7 +162,7 @@ TEST (RenderErrors, AnEmptyValueAfterTheEqualsSignIsAUsageError)
     const auto take = (folder / "take.wav").getFullPathName();
     const auto demo = (folder / "demo").getFullPathName();
     const auto before = snapshot (folder.dir);
-    for (const char* option : { "--set", "--block", "--learn-from", "--state-in", "--state-out", "--plot", "--out-dir" })
+    for (const char* option : { "--set", "--block", "--learn-from", "--find-from", "--state-in", "--state-out", "--plot", "--out-dir" })
     {
         SCOPED_TRACE (option);
         for (const auto& args : { juce::StringArray { juce::String (option) + "=", take },

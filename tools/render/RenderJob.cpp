@@ -1,6 +1,7 @@
 #include "RenderJob.h"
 
 #include "AudioFileIO.h"
+#include "FindPass.h"
 #include "LongTermSpectrum.h"
 #include "ProgressBar.h"
 #include "RenderLoop.h"
@@ -23,7 +24,8 @@ struct NamedFile
 
 juce::Result checkFileRoles (const RenderOptions& o)
 {
-    const NamedFile inputs[] = { { o.input, "the input" }, { o.learnFrom, "the --learn-from file" }, { o.stateIn, "the --state-in file" } };
+    const NamedFile inputs[] = { { o.input, "the input" }, { o.learnFrom, "the --learn-from file" }, { o.findFrom, "the --find-from file" },
+                               { o.stateIn, "the --state-in file" } };
     const NamedFile outputs[] = { { o.output, "OUTPUT" }, { o.stateOut, "--state-out" }, { o.plot, "--plot" } };
 
     for (size_t i = 0; i < std::size (outputs); ++i)
@@ -134,6 +136,16 @@ void collectSlots (const Engine& engine, RenderResult& result)
     }
 }
 
+// What the finder found, each in a slot of its own, locked and cutting by
+// DEPTH from the first sample.
+SlotRecords slotsFor (const FinderResult& found, float depthDb)
+{
+    SlotRecords records;
+    for (int i = 0; i < found.count; ++i)
+        records.slot[i] = { 1, found.found[i].freqHz, juce::Decibels::decibelsToGain (depthDb, -1000.0f) };
+    return records;
+}
+
 void addNotes (const EngineSettings& settings, bool learning, RenderResult& result)
 {
     if (learning && settings.depthDb >= 0.0f)
@@ -173,11 +185,14 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
     if (auto r = checkFileRoles (options); r.failed())
         return r;
 
-    std::unique_ptr<AudioFileSource> input, learnSource;
+    std::unique_ptr<AudioFileSource> input, learnSource, findSource;
     if (auto r = openAudio (options.input, input); r.failed())
         return r;
     if (options.learnFrom != juce::File())
         if (auto r = openAudio (options.learnFrom, learnSource); r.failed())
+            return r;
+    if (options.findFrom != juce::File())
+        if (auto r = openAudio (options.findFrom, findSource); r.failed())
             return r;
 
     juce::MemoryBlock savedState;
@@ -188,13 +203,14 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
     configure (*project, savedState, settings);
     const EngineSettings engineSettings = ParameterPointers (project->getParameterState()).read();
 
-    const bool learning = options.learn || learnSource != nullptr;
-    if (learning && engineSettings.learnLocked)
+    const bool learning = options.learns();
+    const bool finding = options.finds();
+    if ((learning || finding) && engineSettings.learnLocked)
     {
         // The command asks for what the pedal refuses: a usage error.
         result.usageError = true;
-        return juce::Result::fail ("Learn Lock is on (LEARN_LOCKED=1), which protects the learned slots; "
-                                   "set LEARN_LOCKED=0 to learn");
+        return juce::Result::fail (juce::String ("Learn Lock is on (LEARN_LOCKED=1), which protects the slots; set LEARN_LOCKED=0 to ")
+                                   + (learning ? "learn" : "find"));
     }
 
     Outputs outputs;
@@ -204,9 +220,19 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
     result.inputName = options.input.getFullPathName();
     result.inputDescription = input->describe();
 
-    const auto totalSeconds = input->lengthInSeconds() + (learnSource != nullptr ? learnSource->lengthInSeconds() : 0.0);
-    ProgressBar progress (totalSeconds > ProgressBar::MIN_SECONDS ? progressTerminal : nullptr,
-                          input->lengthInSamples() + (learnSource != nullptr ? learnSource->lengthInSamples() : 0));
+    // The finder looks at the input itself unless it was given a file of its own.
+    AudioFileSource* const findOn = findSource != nullptr ? findSource.get()
+                                  : options.find || options.findAlongside ? input.get() : nullptr;
+
+    double totalSeconds = input->lengthInSeconds();
+    juce::int64 totalSamples = input->lengthInSamples();
+    for (auto* extra : { learnSource.get(), findOn })
+        if (extra != nullptr)
+        {
+            totalSeconds += extra->lengthInSeconds();
+            totalSamples += extra->lengthInSamples();
+        }
+    ProgressBar progress (totalSeconds > ProgressBar::MIN_SECONDS ? progressTerminal : nullptr, totalSamples);
 
     RenderPass pass;
     pass.blockSize = options.blockSize;
@@ -215,8 +241,19 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
     // The slots the render starts from: a saved state's, unless Learn
     // replaces them. They are taken at the first chunk.
     auto engine = std::make_unique<Engine>();
-    if (project->isSlotRestorePending() && ! learning)
+    if (project->isSlotRestorePending() && ! learning && ! finding)
         engine->suppressor.restoreSlots (project->pendingSlotRestore());
+
+    if (findOn != nullptr)
+    {
+        progress.setLabel ("finding in " + findOn->file().getFileName());
+        if (auto r = runFindPass (*findOn, engineSettings.inputGainDb, &progress, result.found); r.failed())
+            return r;
+        result.finding = findOn == input.get() ? juce::String ("over the whole input")
+                                               : "over " + options.findFrom.getFullPathName() + " (" + findSource->describe() + ")";
+        if (finding)
+            engine->suppressor.restoreSlots (slotsFor (result.found, engineSettings.depthDb));
+    }
 
     if (learnSource != nullptr)
     {
@@ -286,7 +323,7 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
     result.latencySamples = engine->getLatencySamples();
     result.latencyCompensated = options.latencyCompensate;
     result.changedParameters = describeChangedParameters (project->getParameterState());
-    addNotes (engineSettings, learning, result);
+    addNotes (engineSettings, learning || (finding && result.found.count > 0), result);
 
     if (outputs.state != nullptr)
     {
@@ -310,6 +347,9 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
         for (const auto& slot : result.slots)
             if (slot.state == SlotState::Locked)
                 plot.notchHz.push_back (slot.freqHz);
+        if (options.findAlongside)
+            for (int i = 0; i < result.found.count; ++i)
+                plot.foundHz.push_back (result.found.found[i].freqHz);
         plot.caption = options.input.getFileName()
                        + (options.output != juce::File() ? " -> " + options.output.getFileName() : juce::String())
                        + (result.changedParameters.isNotEmpty() ? "   (" + result.changedParameters + ")" : juce::String());

@@ -4,6 +4,7 @@
 #include "ParameterSettings.h"
 #include "RenderOptions.h"
 
+#include "analysis/ResonanceFinder.h"
 #include "analysis/ResonanceSlot.h"
 
 #include <array>
@@ -22,6 +23,8 @@ struct RenderResult
 {
     juce::String inputName, inputDescription;
     juce::String learning; // where the slots were learned, empty when they were not
+    juce::String finding;  // where the finder looked, empty when it did not
+    FinderResult found;
     juce::String changedParameters;
     std::array<SlotSummary, 4> slots {};
     LevelStats input, output;
@@ -34,7 +37,7 @@ struct RenderResult
 };
 
 // Renders options.input as the command line asked: checks every file first,
-// learns (on the input or on --learn-from), renders, and only then moves the
+// learns or finds (on the input or on another file), renders, and only then moves the
 // finished outputs into place. On failure nothing has been written.
 // progressTerminal, when not null, receives a progress bar for long jobs.
 juce::Result runRenderJob (const RenderOptions& options, const std::vector<ParameterSetting>& settings,

@@ -25,7 +25,7 @@ juce::Result runRenderPass (Engine& engine, const EngineSettings& settings, Audi
 
     for (juce::int64 position = 0; position < totalLength; position += pass.blockSize)
     {
-        if (stopRequested.load())
+        if (renderStopRequested())
             return juce::Result::fail ("interrupted; nothing was written");
 
         const int numSamples = (int) juce::jmin ((juce::int64) pass.blockSize, totalLength - position);
@@ -57,4 +57,9 @@ juce::Result runRenderPass (Engine& engine, const EngineSettings& settings, Audi
 void requestRenderStop() noexcept
 {
     stopRequested.store (true);
+}
+
+bool renderStopRequested() noexcept
+{
+    return stopRequested.load();
 }

@@ -37,3 +37,4 @@ juce::Result runRenderPass (Engine& engine, const EngineSettings& settings, Audi
 // Safe to call from a signal handler (Ctrl-C): the pass in progress stops at
 // its next block with an error, so the usual clean-up removes what was written.
 void requestRenderStop() noexcept;
+bool renderStopRequested() noexcept;

@@ -62,12 +62,19 @@ juce::Result checkCombinations (const RenderOptions& o)
 
     if (o.learn && o.learnFrom != juce::File())
         return juce::Result::fail ("--learn and --learn-from exclude each other: --learn learns on the input itself");
+    if (o.find && o.findFrom != juce::File())
+        return juce::Result::fail ("--find and --find-from exclude each other: --find looks over the input itself");
+    if (o.learns() && o.finds())
+        return juce::Result::fail (juce::String (o.learn ? "--learn" : "--learn-from") + " and " + (o.find ? "--find" : "--find-from")
+                                   + " exclude each other: the slots come from one of them");
 
     if (o.isDemo())
     {
         if (o.output != juce::File())
             return juce::Result::fail ("an OUTPUT needs an INPUT before it");
         for (const auto& [given, name] : { std::pair { o.learnFrom != juce::File(), "--learn-from" },
+                                           std::pair { o.findFrom != juce::File(), "--find-from" },
+                                           std::pair { o.find, "--find" },
                                            std::pair { o.stateIn != juce::File(), "--state-in" },
                                            std::pair { o.plot != juce::File(), "--plot" },
                                            std::pair { o.learn, "--learn" } })
@@ -116,13 +123,13 @@ juce::Result parseRenderOptions (const juce::StringArray& args, RenderOptions& o
         {
             options.version = true;
         }
-        else if (name == "--learn" || name == "--latency-compensate")
+        else if (name == "--learn" || name == "--find" || name == "--latency-compensate")
         {
             if (arg.contains ("="))
                 return juce::Result::fail (name + " takes no value");
-            (name == "--learn" ? options.learn : options.latencyCompensate) = true;
+            (name == "--learn" ? options.learn : name == "--find" ? options.find : options.latencyCompensate) = true;
         }
-        else if (name == "--set" || name == "--block" || name == "--learn-from" || name == "--state-in"
+        else if (name == "--set" || name == "--block" || name == "--learn-from" || name == "--find-from" || name == "--state-in"
                  || name == "--state-out" || name == "--plot" || name == "--out-dir")
         {
             if (auto r = cursor.takeValue (name, arg.contains ("="), inlineValue, value); r.failed())
@@ -137,6 +144,8 @@ juce::Result parseRenderOptions (const juce::StringArray& args, RenderOptions& o
             }
             else if (name == "--learn-from")
                 options.learnFrom = resolvePath (value);
+            else if (name == "--find-from")
+                options.findFrom = resolvePath (value);
             else if (name == "--state-in")
                 options.stateIn = resolvePath (value);
             else if (name == "--state-out")
@@ -185,6 +194,9 @@ juce::String renderUsage()
            "                              EQ_LOW EQ_MID EQ_HIGH HPF_STATE LPF_STATE TUBO\n"
            "  --learn                press Learn at the start of INPUT (3 s learning window)\n"
            "  --learn-from FILE      learn on FILE first, then render INPUT with the slots it locked\n"
+           "  --find                 find the resonances over the whole INPUT (what stays put while\n"
+           "                         the notes move) and lock a slot on each, then render INPUT\n"
+           "  --find-from FILE       find them over FILE instead, then render INPUT with those slots\n"
            "  --state-in FILE        start from a saved plug-in state (the blob a host stores,\n"
            "                         or a VST3 preset, .vstpreset)\n"
            "  --state-out FILE       save the plug-in state after rendering, for a host to load\n"

@@ -13,6 +13,7 @@ struct RenderOptions
     juce::File input;
     juce::File output;      // none: print the report, write no audio
     juce::File learnFrom;
+    juce::File findFrom;
     juce::File stateIn;
     juce::File stateOut;
     juce::File plot;
@@ -20,11 +21,17 @@ struct RenderOptions
     juce::StringArray settings; // "ID=VALUE" as typed, in order
     int blockSize = DEFAULT_BLOCK_SIZE;
     bool learn = false;
+    bool find = false;
+    // The demo's: run the finder beside Learn and report what it finds,
+    // leaving the slots to Learn.
+    bool findAlongside = false;
     bool latencyCompensate = false;
     bool help = false;
     bool version = false;
 
     bool isDemo() const { return input == juce::File(); }
+    bool learns() const { return learn || learnFrom != juce::File(); }
+    bool finds() const { return find || findFrom != juce::File(); }
 };
 
 // Reads the arguments (without the program name). On failure the message is

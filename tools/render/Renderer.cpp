@@ -44,6 +44,7 @@ juce::Result prepareDemo (RenderOptions& options, std::vector<ParameterSetting>&
     options.output = folder.getChildFile ("demo-out.wav");
     options.plot = folder.getChildFile ("demo-spectrum.png");
     options.learnFrom = options.input;
+    options.findAlongside = true;
 
     bool depthGiven = false;
     for (const auto& setting : settings)
@@ -61,7 +62,10 @@ juce::Result prepareDemo (RenderOptions& options, std::vector<ParameterSetting>&
         << "Learn listens to the phrase, then the phrase is rendered again with the slots it locked;\n"
         << "in " << folder.getFullPathName() << " that is:\n"
         << "  ozo-render --learn-from demo-in.wav" << (depthGiven ? "" : " --set DEPTH=-10")
-        << " --plot demo-spectrum.png demo-in.wav demo-out.wav\n\n";
+        << " --plot demo-spectrum.png demo-in.wav demo-out.wav\n"
+        << "Find looks over the whole phrase beside it (Found below, green in the plot); to render with\n"
+        << "what it finds instead:\n"
+        << "  ozo-render --find" << (depthGiven ? "" : " --set DEPTH=-10") << " demo-in.wav demo-find-out.wav\n\n";
     return juce::Result::ok();
 }
 } // namespace

@@ -20,6 +20,13 @@ juce::String formatSlotLine (int index, const SlotSummary& slot)
            + juce::String (slotStateName (slot.state)).paddedRight (' ', 11) + juce::String (slot.gainDb, 1) + " dB";
 }
 
+juce::String formatFoundLine (const FoundResonance& found)
+{
+    return "  found   " + (juce::String (found.freqHz, 1) + " Hz").paddedRight (' ', 13)
+           + (juce::String (found.boostDb >= 0.0f ? "+" : "") + juce::String (found.boostDb, 1) + " dB").paddedRight (' ', 11)
+           + ("Q " + juce::String (juce::roundToInt (found.q))).paddedRight (' ', 7) + "confidence " + juce::String (found.confidence, 2);
+}
+
 void printReport (const RenderResult& r, std::ostream& out)
 {
     out << "Input:    " << r.inputName << " (" << r.inputDescription << ")\n";
@@ -38,7 +45,17 @@ void printReport (const RenderResult& r, std::ostream& out)
     }
     else
     {
-        out << "Slots:    none learned\n";
+        out << "Slots:    " << (r.learning.isEmpty() && r.finding.isNotEmpty() ? "none locked" : "none learned") << "\n";
+    }
+
+    if (r.finding.isNotEmpty())
+    {
+        if (r.found.count == 0)
+            out << "Found:    nothing that stays put while the notes move, " << r.finding << "\n";
+        else
+            out << "Found:    " << r.finding << "\n";
+        for (int i = 0; i < r.found.count; ++i)
+            out << formatFoundLine (r.found.found[i]) << "\n";
     }
 
     out << "Levels:          RMS         peak\n"

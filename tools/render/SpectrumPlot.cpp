@@ -3,6 +3,8 @@
 #include <BinaryData.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -18,6 +20,7 @@ const juce::Colour LABEL { 0xffaab0bc };
 const juce::Colour BEFORE { 0xff7f97b2 };
 const juce::Colour AFTER { 0xffffa040 };
 const juce::Colour NOTCH { 0xffe5484d };
+const juce::Colour FOUND { 0xff46c38a };
 
 struct Axes
 {
@@ -148,11 +151,41 @@ void drawNotches (juce::Graphics& g, const Axes& axes, const std::vector<float>&
     }
 }
 
-void drawLegend (juce::Graphics& g, const Axes& axes)
+// Found resonances stand on the floor of the plot, a triangle each, their
+// labels along the bottom: apart from the notches' dashed lines and labels
+// along the top.
+void drawFound (juce::Graphics& g, const Axes& axes, const std::vector<float>& foundHz)
 {
-    auto row = juce::Rectangle<float> (axes.area.getRight() - 200.0f, axes.area.getBottom() - 54.0f, 190.0f, 20.0f);
+    g.setFont (axes.font (13.0f));
+    int row = 0;
+    for (const float hz : foundHz)
+    {
+        if (hz < axes.lowHz || hz > axes.highHz)
+            continue;
+        const float x = axes.x (hz);
+        const float bottom = axes.area.getBottom();
+        g.setColour (FOUND);
+        g.drawLine (x, bottom - 70.0f, x, bottom, 2.0f);
+        juce::Path triangle;
+        triangle.addTriangle (x - 7.0f, bottom, x + 7.0f, bottom, x, bottom - 12.0f);
+        g.fillPath (triangle);
+        g.drawText ("found " + juce::String (juce::roundToInt (hz)) + " Hz",
+                    juce::Rectangle<float> (x + 6.0f, bottom - 30.0f - 18.0f * (float) (row++ % 4), 130.0f, 16.0f),
+                    juce::Justification::centredLeft);
+    }
+}
+
+void drawLegend (juce::Graphics& g, const Axes& axes, const SpectrumPlotData& data)
+{
+    std::vector<std::pair<juce::Colour, const char*>> rows { { BEFORE, "before (input)" }, { AFTER, "after (output)" } };
+    if (! data.foundHz.empty())
+    {
+        rows.push_back ({ NOTCH, "locked by Learn" });
+        rows.push_back ({ FOUND, "found by Find" });
+    }
+    auto row = juce::Rectangle<float> (axes.area.getX() + 14.0f, axes.area.getBottom() - 10.0f - 22.0f * (float) rows.size(), 190.0f, 20.0f);
     g.setFont (axes.font (14.0f));
-    for (const auto& [colour, text] : { std::pair { BEFORE, "before (input)" }, std::pair { AFTER, "after (output)" } })
+    for (const auto& [colour, text] : rows)
     {
         g.setColour (colour);
         g.fillRect (row.getX(), row.getCentreY() - 1.5f, 28.0f, 3.0f);
@@ -207,9 +240,10 @@ juce::Image drawSpectrumPlot (const SpectrumPlotData& data)
         g.setColour (AFTER);
         g.strokePath (spectrumPath (data.afterDb, data.binHz, axes), juce::PathStrokeType (1.6f));
         drawNotches (g, axes, data.notchHz);
+        drawFound (g, axes, data.foundHz);
     }
 
-    drawLegend (g, axes);
+    drawLegend (g, axes, data);
     return image;
 }
 

@@ -5,7 +5,8 @@
 #include <vector>
 
 // What the spectrum picture shows: the long-term levels before and after
-// (dB per FFT bin), and the frequencies of the locked notches.
+// (dB per FFT bin), the frequencies of the locked notches and of what the
+// finder found.
 struct SpectrumPlotData
 {
     std::vector<float> beforeDb;
@@ -13,6 +14,7 @@ struct SpectrumPlotData
     double binHz = 0.0;
     double sampleRate = 0.0;
     std::vector<float> notchHz;
+    std::vector<float> foundHz; // what the finder found, when it ran beside Learn
     juce::String caption; // one line under the title, e.g. the file names
 };
 

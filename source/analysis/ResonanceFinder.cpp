@@ -1,0 +1,441 @@
+#include "analysis/ResonanceFinder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The bins the statistics cover: the slots' range and a margin for the
+// neighbourhoods, as far as the frames bring them.
+constexpr double BAND_LOW_HZ = 1300.0;
+constexpr double BAND_HIGH_HZ = 13000.0;
+
+// A bin's neighbourhood: 12 % of its frequency either side (at least 10
+// bins), wider than any boost of Q 20 or more and narrower than a body's or
+// a pickup's broad peak; leaving out f/40 either side (at least 2 bins), half
+// the width of a Q 20 boost, so the boost is not its own baseline.
+constexpr float RING_SHARE = 0.12f;
+constexpr int RING_MIN_HALF = 10;
+constexpr float GAP_SHARE = 0.025f;
+constexpr int GAP_MIN_HALF = 2;
+
+// Frames 40 dB below the loudest so far (silence, the tails of notes) carry
+// nothing; in the pedal the loudest level falls by this much over its memory.
+constexpr float GATE_DB = 40.0f;
+constexpr float SILENT_DB = -90.0f;
+
+// A partial is a steady sinusoid: its phase advances by the same amount hop
+// after hop, so the second difference is near zero (for noise it is anywhere
+// in 0..pi). 0.25 rad is its limit, compared as a cosine.
+const float STEADY_COS = std::cos (0.25f);
+// A partial's main lobe in the Hann window covers its bin and two either side.
+constexpr int PARTIAL_HALF_WIDTH = 2;
+
+constexpr float FEWEST_FREE_NEIGHBOURS = 4.0f;
+// Noise alone stands about 4.4 dB from its neighbourhood's mean on average;
+// partials make it 10 to 15. Below 6 dB a neighbourhood is noise-like.
+constexpr float ROUGH_DB = 6.0f;
+// More than 25 dB above the neighbours is a partial: no boost is that large.
+constexpr float PARTIAL_CONTRAST_DB = 25.0f;
+// Frames a bin needs in a statistic before its mean is trusted.
+constexpr float FEWEST_FRAMES = 8.0f;
+
+// The decision. A resonance stands at least 6.5 dB above its neighbours as
+// the statistics read it (they read low; lower limits let the partials of an
+// often repeated note through) and 3 dB above the take's typical candidate
+// (ranks 3 to 12), which is what tells it from the instrument's own narrow
+// peaks; and it is wider than a partial: 1.8 bins at 3 dB down, where a
+// partial's main lobe is 1.44.
+constexpr int CANDIDATES_KEPT = 12;
+constexpr float ABSOLUTE_DB = 6.5f;
+constexpr float RELATIVE_DB = 3.0f;
+constexpr float NARROWEST_BINS = 1.8f;
+// Both statistics read a boost about 4.5 dB low (they average its skirts in).
+constexpr float BOOST_READS_LOW_DB = 4.5f;
+constexpr float LOWEST_Q = 10.0f, HIGHEST_Q = 100.0f;
+
+// A steady tone: a sinusoid in 90 % of the frames or more, standing 10 dB
+// or more above its neighbours on average, its own level varying by 3 dB or
+// less (a held note's partials fade and are struck again, a whistle stays).
+// It is as narrow as a notch gets.
+constexpr float TONE_SHARE = 0.9f;
+constexpr float TONE_CONTRAST_DB = 10.0f;
+constexpr float TONE_SPREAD_DB = 3.0f;
+constexpr int TONE_HALF_WIDTH = 2;
+
+constexpr std::uint32_t FRAMES_PER_FADE = 16;
+
+// Width in bins, interpolated, where m falls 3 dB below its value at bin i.
+float widthBelowPeak (const float* m, int i, int lo, int hi) noexcept
+{
+    const float level = m[i] - 3.0f;
+    int l = i, r = i;
+    while (l > lo && m[l - 1] > level)
+        --l;
+    while (r < hi && m[r + 1] > level)
+        ++r;
+    const float left = l > lo ? (float) l - (m[l] - level) / std::max (m[l] - m[l - 1], 1.0e-6f) : (float) l;
+    const float right = r < hi ? (float) r + (m[r] - level) / std::max (m[r] - m[r + 1], 1.0e-6f) : (float) r;
+    return right - left;
+}
+
+int argmaxOfThree (const float* m, int centre) noexcept
+{
+    int best = centre - 1;
+    for (int k = centre; k <= centre + 1; ++k)
+        if (m[k] > m[best])
+            best = k;
+    return best;
+}
+} // namespace
+
+void ResonanceFinder::prepare (int size, int hop, double memory)
+{
+    frameSize = size;
+    hopSize = hop;
+    memorySeconds = memory;
+    const auto bins = (size_t) (size / 2);
+    for (auto* v : { &previousCos, &previousSin, &flatSum, &flatCount, &freeSum, &freeCount, &toneSum, &toneLevel, &toneSquares, &toneCount, &toneCos, &toneSin,
+                     &tonal, &freeBin, &contrast, &offsetCos, &offsetSin, &ownCos, &ownSin, &flatMean, &freeMean, &score, &meanOfBoth })
+        v->assign (bins, 0.0f);
+    for (auto* v : { &sumDb, &sumFreeDb, &sumFree, &sumRough })
+        v->assign (bins + 1, 0.0f);
+    tonal.assign (bins + 2 * PARTIAL_HALF_WIDTH, 0.0f);
+    rings.assign (bins, Ring {});
+    for (size_t k = 0; k < bins; ++k)
+    {
+        const int quarterTurns = (int) (k % 4);
+        ownCos[k] = quarterTurns == 0 ? 1.0f : quarterTurns == 2 ? -1.0f : 0.0f;
+        ownSin[k] = quarterTurns == 1 ? 1.0f : quarterTurns == 3 ? -1.0f : 0.0f;
+    }
+    ringsLo = ringsHi = -1;
+    setSampleRate (sampleRate);
+}
+
+void ResonanceFinder::setSampleRate (double rate) noexcept
+{
+    sampleRate = rate;
+    const double binHz = rate / frameSize;
+    lowBin = std::max (1, (int) (BAND_LOW_HZ / binHz));
+    highBin = std::min (frameSize / 2 - 1, (int) (BAND_HIGH_HZ / binHz));
+    const double framesPerSecond = rate / hopSize;
+    forget = memorySeconds > 0.0 ? (float) std::exp (-1.0 / (framesPerSecond * memorySeconds)) : 1.0f;
+    gateFall = memorySeconds > 0.0 ? (float) (GATE_DB / (framesPerSecond * memorySeconds)) : 0.0f;
+    reset();
+}
+
+void ResonanceFinder::reset() noexcept
+{
+    for (auto* v : { &previousCos, &previousSin, &flatSum, &flatCount, &freeSum, &freeCount, &toneSum, &toneLevel, &toneSquares, &toneCount, &toneCos, &toneSin })
+        std::fill (v->begin(), v->end(), 0.0f);
+    heldWeight = 0.0f;
+    loudestDb = -1000.0f;
+    frames = 0;
+    framesSeen = 0;
+}
+
+void ResonanceFinder::addFrame (const float* magnitudeDb, const float* cosAdvance, const float* sinAdvance, int fromBin, int toBin) noexcept
+{
+    const int lo = std::max (fromBin, lowBin);
+    const int hi = std::min (toBin - 1, highBin);
+    if (hi - lo < 2 * RING_MIN_HALF)
+        return;
+
+    markFreeBins (cosAdvance, sinAdvance, lo, hi);
+    sumBins (magnitudeDb, lo, hi);
+    ++framesSeen;
+
+    const float levelDb = sumDb[(size_t) hi + 1] / (float) (hi - lo + 1);
+    loudestDb = std::max (levelDb, loudestDb - gateFall);
+
+    // The third frame is the first whose phases have a second difference.
+    if (framesSeen < 3 || levelDb < loudestDb - GATE_DB || levelDb < SILENT_DB)
+        return;
+
+    accumulate (magnitudeDb, lo, hi);
+    ++frames;
+}
+
+void ResonanceFinder::markFreeBins (const float* cosAdvance, const float* sinAdvance, int lo, int hi) noexcept
+{
+    // Without branches, so it runs several bins to an instruction.
+    for (int k = lo; k <= hi; ++k)
+    {
+        const auto i = (size_t) k;
+        const float x = cosAdvance[k], y = sinAdvance[k];
+        // cos of the change in phase advance: cos (a - b) from both sides' cos and sin.
+        tonal[i + PARTIAL_HALF_WIDTH] = x * previousCos[i] + y * previousSin[i] > STEADY_COS ? 1.0f : 0.0f;
+        previousCos[i] = x;
+        previousSin[i] = y;
+        // The advance beyond the bin's own (k quarter turns: a hop is a
+        // quarter of a frame), turned back by the bin's own.
+        offsetCos[i] = x * ownCos[i] + y * ownSin[i];
+        offsetSin[i] = y * ownCos[i] - x * ownSin[i];
+    }
+    // Free: no steady bin within a partial's main lobe. The bins beyond the
+    // band count as not steady.
+    for (int d = 1; d <= PARTIAL_HALF_WIDTH; ++d)
+        tonal[(size_t) (lo - d + PARTIAL_HALF_WIDTH)] = tonal[(size_t) (hi + d + PARTIAL_HALF_WIDTH)] = 0.0f;
+    const float* steady = tonal.data() + PARTIAL_HALF_WIDTH; // steady[k] is bin k's
+    for (int k = lo; k <= hi; ++k)
+    {
+        float near = 0.0f;
+        for (int d = -PARTIAL_HALF_WIDTH; d <= PARTIAL_HALF_WIDTH; ++d)
+            near += steady[k + d];
+        freeBin[(size_t) k] = near < 0.5f ? 1.0f : 0.0f;
+    }
+}
+
+void ResonanceFinder::placeRings (int lo, int hi) noexcept
+{
+    if (lo == ringsLo && hi == ringsHi)
+        return;
+    ringsLo = lo;
+    ringsHi = hi;
+    for (int k = lo; k <= hi; ++k)
+    {
+        auto& ring = rings[(size_t) k];
+        const int half = std::max (RING_MIN_HALF, (int) std::nearbyint (RING_SHARE * (float) k));
+        const int gap = std::max (GAP_MIN_HALF, (int) std::nearbyint (GAP_SHARE * (float) k)); // half to even
+        ring.outerLo = std::max (lo, k - half);
+        ring.outerHi = std::min (hi + 1, k + half + 1);
+        ring.innerLo = std::max (lo, k - gap);
+        ring.innerHi = std::min (hi + 1, k + gap + 1);
+        ring.perBin = 1.0f / (float) ((ring.outerHi - ring.outerLo) - (ring.innerHi - ring.innerLo));
+    }
+}
+
+void ResonanceFinder::fade() noexcept
+{
+    // The statistics fade in steps of FRAMES_PER_FADE frames: the same
+    // memory, a sixteenth of the work.
+    const float step = std::pow (forget, (float) FRAMES_PER_FADE);
+    heldWeight *= step;
+    for (auto* v : { &flatSum, &flatCount, &freeSum, &freeCount, &toneSum, &toneLevel, &toneSquares, &toneCount, &toneCos, &toneSin })
+        for (int k = ringsLo; k <= ringsHi; ++k)
+            (*v)[(size_t) k] *= step;
+}
+
+void ResonanceFinder::sumBins (const float* magnitudeDb, int lo, int hi) noexcept
+{
+    // Running sums from lo: a neighbourhood's sum is four look-ups. (Kept in
+    // registers as they run: read back from memory, each sum would wait for
+    // its own store.)
+    float db = 0.0f, freeDb = 0.0f, free = 0.0f;
+    sumDb[(size_t) lo] = sumFreeDb[(size_t) lo] = sumFree[(size_t) lo] = sumRough[(size_t) lo] = 0.0f;
+    for (int k = lo; k <= hi; ++k)
+    {
+        const auto i = (size_t) k;
+        db += magnitudeDb[k];
+        freeDb += magnitudeDb[k] * freeBin[i];
+        free += freeBin[i];
+        sumDb[i + 1] = db;
+        sumFreeDb[i + 1] = freeDb;
+        sumFree[i + 1] = free;
+    }
+}
+
+void ResonanceFinder::accumulate (const float* magnitudeDb, int lo, int hi) noexcept
+{
+    placeRings (lo, hi);
+    if (forget < 1.0f && frames % FRAMES_PER_FADE == 0)
+        fade();
+    heldWeight += 1.0f;
+
+    const auto ringSum = [] (const std::vector<float>& sums, const Ring& r) noexcept
+    {
+        return sums[(size_t) r.outerHi] - sums[(size_t) r.outerLo] - (sums[(size_t) r.innerHi] - sums[(size_t) r.innerLo]);
+    };
+
+    float rough = 0.0f;
+    for (int k = lo; k <= hi; ++k)
+    {
+        const auto i = (size_t) k;
+        contrast[i] = magnitudeDb[k] - ringSum (sumDb, rings[i]) * rings[i].perBin;
+        rough += std::abs (contrast[i]);
+        sumRough[i + 1] = rough;
+    }
+
+    // Each statistic takes a bin's value times 1 or 0: no branches to mispredict.
+    for (int k = lo; k <= hi; ++k)
+    {
+        const auto i = (size_t) k;
+        const auto& ring = rings[i];
+        const float c = contrast[i], level = magnitudeDb[k];
+
+        const float t = tonal[i + PARTIAL_HALF_WIDTH];
+        toneSum[i] += t * c;
+        toneLevel[i] += t * level;
+        toneSquares[i] += t * level * level;
+        toneCos[i] += t * offsetCos[i];
+        toneSin[i] += t * offsetSin[i];
+        toneCount[i] += t;
+
+        const float flat = c < PARTIAL_CONTRAST_DB && ringSum (sumRough, ring) * ring.perBin < ROUGH_DB ? 1.0f : 0.0f;
+        flatSum[i] += flat * c;
+        flatCount[i] += flat;
+
+        const float freeNeighbours = ringSum (sumFree, ring);
+        const float freeContrast = level - ringSum (sumFreeDb, ring) / std::max (freeNeighbours, 1.0f);
+        const float counts = freeBin[i] > 0.0f && freeNeighbours >= FEWEST_FREE_NEIGHBOURS && freeContrast < PARTIAL_CONTRAST_DB ? 1.0f : 0.0f;
+        freeSum[i] += counts * freeContrast;
+        freeCount[i] += counts;
+    }
+}
+
+int ResonanceFinder::collectCandidates (Candidate* best, int lo, int hi) const noexcept
+{
+    const double binHz = sampleRate / frameSize;
+    int count = 0;
+    for (int k = lo + 3; k <= hi - 3; ++k)
+    {
+        const double hz = k * binHz;
+        if (hz < LOW_HZ || hz > HIGH_HZ)
+            continue;
+        const float s = score[(size_t) k];
+        if (! (s > score[(size_t) k - 1]) || s < *std::max_element (score.begin() + k - 2, score.begin() + k + 3))
+            continue;
+
+        // Where: the peak of both statistics' mean, between bins.
+        const int j = argmaxOfThree (meanOfBoth.data(), k);
+        const float a = meanOfBoth[(size_t) j - 1], b = meanOfBoth[(size_t) j], c = meanOfBoth[(size_t) j + 1];
+        const float curve = a - 2.0f * b + c;
+        const float offset = curve < 0.0f ? std::clamp (0.5f * (a - c) / curve, -0.5f, 0.5f) : 0.0f;
+
+        const float flatWidth = widthBelowPeak (flatMean.data(), argmaxOfThree (flatMean.data(), k), lo, hi);
+        const float freeWidth = widthBelowPeak (freeMean.data(), argmaxOfThree (freeMean.data(), k), lo, hi);
+        const Candidate candidate { s, (float) (((double) j + offset) * binHz), std::min (flatWidth, freeWidth),
+                                    std::max (flatWidth, freeWidth) };
+
+        // The best CANDIDATES_KEPT by score; an equal score keeps the lower one first.
+        int at = count;
+        while (at > 0 && best[at - 1].score < s)
+            --at;
+        if (at >= CANDIDATES_KEPT)
+            continue;
+        for (int m = std::min (count, CANDIDATES_KEPT - 1); m > at; --m)
+            best[m] = best[m - 1];
+        best[at] = candidate;
+        count = std::min (count + 1, CANDIDATES_KEPT);
+    }
+    return count;
+}
+
+FinderResult ResonanceFinder::find() noexcept
+{
+    FinderResult result;
+    result.frames = frames;
+    const int lo = lowBin, hi = highBin;
+    if (frames == 0 || hi - lo < 8)
+        return result;
+
+    for (int k = lo; k <= hi; ++k)
+    {
+        const auto i = (size_t) k;
+        flatMean[i] = flatCount[i] >= FEWEST_FRAMES ? flatSum[i] / flatCount[i] : 0.0f;
+        freeMean[i] = freeCount[i] >= FEWEST_FRAMES ? freeSum[i] / freeCount[i] : 0.0f;
+        meanOfBoth[i] = 0.5f * (flatMean[i] + freeMean[i]);
+    }
+    // Both must agree, give or take a bin.
+    for (int k = lo; k <= hi; ++k)
+    {
+        const int from = std::max (lo, k - 1), to = std::min (hi, k + 1);
+        const float flat = *std::max_element (flatMean.begin() + from, flatMean.begin() + to + 1);
+        const float free = *std::max_element (freeMean.begin() + from, freeMean.begin() + to + 1);
+        score[(size_t) k] = std::min (flat, free);
+    }
+
+    Candidate best[CANDIDATES_KEPT];
+    const int count = collectCandidates (best, lo, hi);
+
+    // The take's typical candidate: the median of ranks 3 to 12.
+    float typical = 0.0f;
+    if (count > 2)
+    {
+        const int n = count - 2, middle = 2 + n / 2;
+        typical = n % 2 == 1 ? best[middle].score : 0.5f * (best[middle - 1].score + best[middle].score);
+    }
+
+    // Steady tones first: one also lifts its neighbourhood's statistics, and
+    // its phase tells where it is far better than their shape does.
+    addSteadyTones (result, lo, hi);
+    const int tones = result.count;
+
+    const double binHz = sampleRate / frameSize;
+    for (int i = 0; i < count && result.count < FinderResult::MAX_FOUND; ++i)
+    {
+        const auto& c = best[i];
+        if (c.score < ABSOLUTE_DB || c.score - typical < RELATIVE_DB || c.narrowWidth < NARROWEST_BINS)
+            continue;
+        bool tone = false;
+        for (int t = 0; t < tones; ++t)
+            tone = tone || std::abs (result.found[t].freqHz - c.freqHz) <= std::max ((float) binHz, c.freqHz / 150.0f) * 2.0f;
+        if (tone)
+            continue;
+        auto& found = result.found[result.count++];
+        found.freqHz = c.freqHz;
+        found.boostDb = c.score + BOOST_READS_LOW_DB;
+        found.q = std::clamp ((float) (c.freqHz / (std::max (c.wideWidth, 1.0f) * binHz)), LOWEST_Q, HIGHEST_Q);
+        const float overAbsolute = std::min ((c.score - ABSOLUTE_DB) / 4.0f + 0.5f, 1.0f);
+        const float overTypical = std::min ((c.score - typical - RELATIVE_DB) / 4.0f + 0.5f, 1.0f);
+        found.confidence = std::clamp (0.5f * overAbsolute + 0.5f * overTypical, 0.0f, 1.0f);
+    }
+    return result;
+}
+
+void ResonanceFinder::addSteadyTones (FinderResult& result, int lo, int hi) const noexcept
+{
+    const double binHz = sampleRate / frameSize;
+    const auto meanAt = [this] (int k) { return toneCount[(size_t) k] > 0.0f ? toneSum[(size_t) k] / toneCount[(size_t) k] : 0.0f; };
+    const auto spreadAt = [this] (int k)
+    {
+        const auto i = (size_t) k;
+        const float level = toneLevel[i] / toneCount[i];
+        return std::sqrt (std::max (0.0f, toneSquares[i] / toneCount[i] - level * level));
+    };
+    const auto isTone = [&] (int k)
+    {
+        const auto i = (size_t) k;
+        if (toneCount[i] < TONE_SHARE * heldWeight || toneCount[i] < FEWEST_FRAMES)
+            return false;
+        return meanAt (k) >= TONE_CONTRAST_DB && spreadAt (k) <= TONE_SPREAD_DB;
+    };
+
+    for (int k = lo + 1; k < hi && result.count < FinderResult::MAX_FOUND; ++k)
+    {
+        const double hz = k * binHz;
+        if (hz < LOW_HZ || hz > HIGH_HZ || ! isTone (k))
+            continue;
+        // The middle of its main lobe: the bin that stands highest nearby.
+        bool highest = true;
+        for (int d = std::max (lo, k - TONE_HALF_WIDTH); d <= std::min (hi, k + TONE_HALF_WIDTH); ++d)
+            highest = highest && (d == k || meanAt (d) < meanAt (k) || (meanAt (d) == meanAt (k) && d > k));
+        if (! highest)
+            continue;
+
+        // Where in the bin: the mean phase advance beyond the bin's own,
+        // a quarter turn for each bin away (a hop is a quarter of a frame).
+        const float b = meanAt (k);
+        const double turns = std::atan2 ((double) toneSin[(size_t) k], (double) toneCos[(size_t) k]) / (2.0 * 3.14159265358979323846);
+        const double offset = std::clamp (4.0 * turns, -1.0, 1.0);
+        const auto freqHz = (float) (((double) k + offset) * binHz);
+
+        const float spread = spreadAt (k);
+        auto& found = result.found[result.count++];
+        found.freqHz = freqHz;
+        found.boostDb = b;
+        found.q = HIGHEST_Q;
+        found.confidence = std::clamp (0.5f + (b - TONE_CONTRAST_DB) / 20.0f, 0.0f, 1.0f) * std::clamp (1.5f - spread / TONE_SPREAD_DB, 0.0f, 1.0f);
+    }
+}
+
+std::size_t ResonanceFinder::memoryBytes() const noexcept
+{
+    std::size_t bytes = rings.capacity() * sizeof (Ring);
+    for (const auto* v : { &previousCos, &previousSin, &flatSum, &flatCount, &freeSum, &freeCount, &toneSum, &toneLevel, &toneSquares, &toneCount, &toneCos, &toneSin,
+                           &tonal, &freeBin, &contrast, &offsetCos, &offsetSin, &ownCos, &ownSin, &flatMean, &freeMean, &score, &meanOfBoth })
+        bytes += v->capacity() * sizeof (float);
+    for (const auto* v : { &sumDb, &sumFreeDb, &sumFree, &sumRough })
+        bytes += v->capacity() * sizeof (float);
+    return bytes;
+}

@@ -1,0 +1,213 @@
+// The finder on its own, fed the analyzer's frames of synthetic guitar
+// takes: what it must find (one resonance, a close pair, a high one, one
+// that only the pick's attacks show), what it must leave alone (the notes'
+// partials, a held chord's, a body's and a pickup's broad peaks), and the
+// same answer every time.
+#include "analysis/PeakDetector.h"
+#include "analysis/ResonanceFinder.h"
+#include "common/GuitarTakes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+
+using namespace ozo::test;
+
+namespace
+{
+// Feeds a take through an analyzer into a finder, hop by hop.
+struct FinderRig
+{
+    explicit FinderRig (double rate, double memorySeconds = 0.0) : sampleRate (rate)
+    {
+        finder.prepare (AnalyzerState::FRAME_SIZE, AnalyzerState::HOP_SIZE, memorySeconds);
+        finder.setSampleRate (rate);
+    }
+
+    void play (const std::vector<float>& take)
+    {
+        const auto [from, to] = AnalyzerState::magnitudeBins (sampleRate);
+        std::atomic<float> published[AnalyzerState::NUM_PUBLISHED];
+        for (size_t pos = 0; pos + AnalyzerState::HOP_SIZE <= take.size(); pos += AnalyzerState::HOP_SIZE)
+        {
+            analyzer->pushSamples (take.data() + pos, AnalyzerState::HOP_SIZE);
+            analyzer->frameReady = false;
+            analyzer->analyseFrame (sampleRate, published);
+            finder.addFrame (analyzer->magnitudeDb.data(), analyzer->cosDelta.data(), analyzer->sinDelta.data(), from, to);
+        }
+    }
+
+    double sampleRate;
+    std::unique_ptr<AnalyzerState> analyzer = std::make_unique<AnalyzerState>();
+    ResonanceFinder finder;
+};
+
+FinderResult findIn (Playing playing, double rate, std::initializer_list<Resonance> resonances, double seconds = 15.0)
+{
+    auto take = guitarTake (playing, rate, seconds);
+    for (const auto& r : resonances)
+        addResonance (take, rate, r);
+    FinderRig rig (rate);
+    rig.play (take);
+    return rig.finder.find();
+}
+
+// Within what the evaluation counts as found: a bin, or half the resonance's width.
+bool foundNear (const FinderResult& result, const Resonance& r, double rate)
+{
+    const double tolerance = std::max (rate / 2048.0, r.hz / (2.0 * r.q));
+    for (int i = 0; i < result.count; ++i)
+        if (std::abs (result.found[i].freqHz - r.hz) <= tolerance)
+            return true;
+    return false;
+}
+
+std::string describe (const FinderResult& result)
+{
+    std::string text = std::to_string (result.count) + " found:";
+    for (int i = 0; i < result.count; ++i)
+        text += " " + std::to_string (result.found[i].freqHz) + " Hz (+" + std::to_string (result.found[i].boostDb) + " dB, Q "
+                + std::to_string (result.found[i].q) + ", " + std::to_string (result.found[i].confidence) + ")";
+    return text;
+}
+} // namespace
+
+TEST (ResonanceFinder, FindsResonancesWhateverIsPlayed)
+{
+    const struct
+    {
+        const char* name;
+        Playing playing;
+        double rate;
+        std::vector<Resonance> resonances;
+    } cases[] = {
+        { "one, under strummed chords", Playing::strums, 44100.0, { { 2600.0, 15.0, 45.0 } } },
+        { "one, under strummed chords at 48 kHz", Playing::strums, 48000.0, { { 2600.0, 15.0, 45.0 } } },
+        { "a high one", Playing::strums, 48000.0, { { 9600.0, 15.0, 50.0 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto take = guitarTake (c.playing, c.rate, 15.0);
+        for (const auto& r : c.resonances)
+            addResonance (take, c.rate, r);
+        FinderRig rig (c.rate);
+        rig.play (take);
+        const auto result = rig.finder.find();
+        EXPECT_EQ (result.count, (int) c.resonances.size()) << describe (result);
+        for (const auto& r : c.resonances)
+            EXPECT_TRUE (foundNear (result, r, c.rate)) << r.hz << " Hz; " << describe (result);
+        for (int i = 0; i < result.count; ++i)
+        {
+            const auto& found = result.found[i];
+            EXPECT_GE (found.boostDb, 6.0f) << describe (result);
+            EXPECT_GT (found.confidence, 0.0f);
+            EXPECT_LE (found.confidence, 1.0f);
+            EXPECT_GE (found.q, 10.0f);
+            EXPECT_LE (found.q, 100.0f);
+        }
+        EXPECT_GT (result.frames, 300u);
+    }
+}
+
+TEST (ResonanceFinder, FindsAWhistleThatStaysWhileTheNotesMove)
+{
+    // A steady tone under a moving line, 30 dB below the notes: where it is,
+    // to a tenth of a hertz, as narrow as a notch gets.
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        auto take = guitarTake (Playing::line, rate, 12.0);
+        const auto whistle = sine (6312.7, rate, take.size(), 0.004f);
+        for (size_t i = 0; i < take.size(); ++i)
+            take[i] += whistle[i];
+        FinderRig rig (rate);
+        rig.play (take);
+        const auto result = rig.finder.find();
+        ASSERT_EQ (result.count, 1) << rate << ": " << describe (result);
+        EXPECT_NEAR (result.found[0].freqHz, 6312.7f, 0.1f) << rate;
+        EXPECT_FLOAT_EQ (result.found[0].q, 100.0f);
+        EXPECT_GT (result.found[0].confidence, 0.5f);
+    }
+}
+
+TEST (ResonanceFinder, LeavesTheNotesAndBroadPeaksAlone)
+{
+    const struct
+    {
+        const char* name;
+        Playing playing;
+        std::vector<Resonance> broad;
+    } cases[] = {
+        { "a single-note line", Playing::line, {} },
+        { "strummed chords", Playing::strums, {} },
+        { "a held chord, rich in partials", Playing::sustained, {} },
+        { "palm-muted attacks", Playing::attacks, {} },
+        { "a body's broad mode and a pickup's peak", Playing::strums, { { 2500.0, 8.0, 2.0 }, { 4500.0, 6.0, 3.0 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (const double rate : { 44100.0, 48000.0 })
+        {
+            auto take = guitarTake (c.playing, rate, 15.0);
+            for (const auto& r : c.broad)
+                addResonance (take, rate, r);
+            FinderRig rig (rate);
+            rig.play (take);
+            const auto result = rig.finder.find();
+            EXPECT_EQ (result.count, 0) << rate << ": " << describe (result);
+        }
+    }
+}
+
+TEST (ResonanceFinder, SilenceAndNothingFindNothing)
+{
+    FinderRig rig (48000.0);
+    EXPECT_EQ (rig.finder.find().count, 0);
+    rig.play (std::vector<float> (48000 * 5, 0.0f));
+    EXPECT_EQ (rig.finder.find().count, 0);
+    EXPECT_EQ (rig.finder.find().frames, 0u);
+}
+
+TEST (ResonanceFinder, TheSameTakeGivesTheSameAnswer)
+{
+    const std::initializer_list<Resonance> resonances = { { 3000.0, 12.0, 40.0 }, { 7200.0, 14.0, 45.0 } };
+    const auto first = findIn (Playing::strums, 48000.0, resonances);
+    const auto second = findIn (Playing::strums, 48000.0, resonances);
+    EXPECT_EQ (std::memcmp (&first, &second, sizeof (first)), 0) << describe (first) << " / " << describe (second);
+
+    // A finder used before starts over with setSampleRate, and answers the same.
+    auto take = guitarTake (Playing::strums, 48000.0, 15.0);
+    for (const auto& r : resonances)
+        addResonance (take, 48000.0, r);
+    FinderRig rig (48000.0);
+    rig.play (guitarTake (Playing::line, 48000.0, 5.0));
+    rig.finder.setSampleRate (48000.0);
+    rig.analyzer = std::make_unique<AnalyzerState>();
+    rig.play (take);
+    const auto again = rig.finder.find();
+    EXPECT_EQ (std::memcmp (&first, &again, sizeof (first)), 0) << describe (first) << " / " << describe (again);
+}
+
+TEST (ResonanceFinder, ThePedalsMemoryLetsAnOldResonanceGoAndStaysSmall)
+{
+    // About the last 20 s: a resonance heard a minute ago is gone, the one
+    // heard since is there.
+    constexpr double rate = 48000.0;
+    FinderRig rig (rate, 20.0);
+    EXPECT_LE (rig.finder.memoryBytes(), (size_t) 1 << 20);
+
+    auto before = guitarTake (Playing::line, rate, 20.0, 3);
+    addResonance (before, rate, { 2600.0, 15.0, 40.0 });
+    rig.play (before);
+    EXPECT_TRUE (foundNear (rig.finder.find(), { 2600.0, 15.0, 40.0 }, rate)) << describe (rig.finder.find());
+
+    auto after = guitarTake (Playing::line, rate, 60.0, 4);
+    addResonance (after, rate, { 5200.0, 15.0, 40.0 });
+    rig.play (after);
+    const auto result = rig.finder.find();
+    EXPECT_TRUE (foundNear (result, { 5200.0, 15.0, 40.0 }, rate)) << describe (result);
+    EXPECT_FALSE (foundNear (result, { 2600.0, 15.0, 40.0 }, rate)) << describe (result);
+}

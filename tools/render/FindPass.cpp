@@ -1,0 +1,57 @@
+#include "FindPass.h"
+
+#include "ProgressBar.h"
+#include "RenderLoop.h"
+
+#include "analysis/PeakDetector.h"
+#include "engine/Learner.h"
+
+#include <atomic>
+#include <memory>
+
+juce::Result runFindPass (AudioFileSource& source, float inputGainDb, ProgressBar* progress, FinderResult& result)
+{
+    constexpr int HOP = AnalyzerState::HOP_SIZE;
+    constexpr int HOPS_PER_READ = 16;
+
+    const double rate = source.sampleRate();
+    const float gain = juce::Decibels::decibelsToGain (inputGainDb, -1000.0f) * Learner::ANALYSIS_FEED_GAIN;
+    const auto [fromBin, toBin] = AnalyzerState::magnitudeBins (rate);
+
+    // Both are large (the analyzer's tables): on the heap.
+    auto analyzer = std::make_unique<AnalyzerState>();
+    auto finder = std::make_unique<ResonanceFinder>();
+    finder->prepare (AnalyzerState::FRAME_SIZE, HOP, 0.0);
+    finder->setSampleRate (rate);
+
+    std::atomic<float> published[AnalyzerState::NUM_PUBLISHED];
+    juce::AudioBuffer<float> buffer (source.numChannels(), HOP * HOPS_PER_READ);
+    const juce::int64 length = source.lengthInSamples();
+
+    for (juce::int64 position = 0; position < length; position += buffer.getNumSamples())
+    {
+        if (renderStopRequested())
+            return juce::Result::fail ("interrupted; nothing was written");
+
+        const int count = (int) juce::jmin ((juce::int64) buffer.getNumSamples(), length - position);
+        if (auto r = source.read (buffer, count, position); r.failed())
+            return r;
+        buffer.applyGain (0, 0, count, gain);
+
+        const float* samples = buffer.getReadPointer (0);
+        for (int done = 0; done < count; done += HOP)
+        {
+            analyzer->pushSamples (samples + done, juce::jmin (HOP, count - done));
+            if (! analyzer->frameReady)
+                continue;
+            analyzer->frameReady = false;
+            analyzer->analyseFrame (rate, published);
+            finder->addFrame (analyzer->magnitudeDb.data(), analyzer->cosDelta.data(), analyzer->sinDelta.data(), fromBin, toBin);
+        }
+        if (progress != nullptr)
+            progress->advance (count);
+    }
+
+    result = finder->find();
+    return juce::Result::ok();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "AudioFileIO.h"
+
+#include "analysis/ResonanceFinder.h"
+
+class ProgressBar;
+
+// The finder over a whole file: channel 0 as the pedal's analyzer hears it
+// (after the input gain, 6 dB up), every hop, each frame counted alike.
+// Only the analysis runs, so it is far quicker than the file plays.
+juce::Result runFindPass (AudioFileSource& source, float inputGainDb, ProgressBar* progress, FinderResult& result);
