@@ -1,8 +1,8 @@
 // The finder on its own, fed the analyzer's frames of synthetic guitar
-// takes: what it must find (one resonance, a close pair, a high one, one
-// that only the pick's attacks show), what it must leave alone (the notes'
-// partials, a held chord's, a body's and a pickup's broad peaks), and the
-// same answer every time.
+// takes: what it must find (one resonance, a high one, a steady whistle; a
+// close pair and one only the attacks show, not yet), what it must leave
+// alone (the notes' partials, a held chord's, a body's and a pickup's broad
+// peaks), and the same answer every time.
 #include "analysis/PeakDetector.h"
 #include "analysis/ResonanceFinder.h"
 #include "common/GuitarTakes.h"
@@ -44,7 +44,7 @@ struct FinderRig
     ResonanceFinder finder;
 };
 
-FinderResult findIn (Playing playing, double rate, std::initializer_list<Resonance> resonances, double seconds = 15.0)
+FinderResult findIn (Playing playing, double rate, const std::vector<Resonance>& resonances, double seconds = 15.0)
 {
     auto take = guitarTake (playing, rate, seconds);
     for (const auto& r : resonances)
@@ -112,6 +112,31 @@ TEST (ResonanceFinder, FindsResonancesWhateverIsPlayed)
     }
 }
 
+// What the finder does not do yet (see the README's evaluation): a pair 80 Hz
+// apart reads as one peak, and a resonance that only the palm-muted attacks
+// bring out does not stand out of the frames between them. Kept here, not
+// run, so the day the finder does, the test says so.
+TEST (ResonanceFinder, DISABLED_FindsAClosePairAndOneOnlyTheAttacksShow)
+{
+    const struct
+    {
+        const char* name;
+        Playing playing;
+        std::vector<Resonance> resonances;
+    } cases[] = {
+        { "a close pair", Playing::strums, { { 3000.0, 13.0, 50.0 }, { 3080.0, 12.0, 50.0 } } },
+        { "one that only the attacks show", Playing::attacks, { { 3300.0, 14.0, 40.0 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = findIn (c.playing, 48000.0, c.resonances);
+        EXPECT_EQ (result.count, (int) c.resonances.size()) << describe (result);
+        for (const auto& r : c.resonances)
+            EXPECT_TRUE (foundNear (result, r, 48000.0)) << r.hz << " Hz; " << describe (result);
+    }
+}
+
 TEST (ResonanceFinder, FindsAWhistleThatStaysWhileTheNotesMove)
 {
     // A steady tone under a moving line, 30 dB below the notes: where it is,
@@ -173,7 +198,7 @@ TEST (ResonanceFinder, SilenceAndNothingFindNothing)
 
 TEST (ResonanceFinder, TheSameTakeGivesTheSameAnswer)
 {
-    const std::initializer_list<Resonance> resonances = { { 3000.0, 12.0, 40.0 }, { 7200.0, 14.0, 45.0 } };
+    const std::vector<Resonance> resonances = { { 3000.0, 12.0, 40.0 }, { 7200.0, 14.0, 45.0 } };
     const auto first = findIn (Playing::strums, 48000.0, resonances);
     const auto second = findIn (Playing::strums, 48000.0, resonances);
     EXPECT_EQ (std::memcmp (&first, &second, sizeof (first)), 0) << describe (first) << " / " << describe (second);
