@@ -8,7 +8,10 @@
 # prints a Markdown table of both; the per-clip picks go to stderr, or to FILE.
 # A pick finds an injected resonance when it lies within
 # max(rate/2048, f/(2Q)) Hz of it; each pick counts once, nearest pairs first.
-# Find's "found" lines and Learn's locked slots are the picks.
+# Find's "found" lines and Learn's locked slots are the picks. Each method also
+# runs on the dry version of every clip with resonances: a pick elsewhere
+# within one bin of a pick on the dry take is a peak the instrument itself
+# carries (counted apart in the table; the targets count it as elsewhere).
 #   --check       exit 1 unless Find finds at least 75 % of the resonances, puts
 #                 at most one pick in five elsewhere, and at most one pick in
 #                 all on the clean clips
@@ -38,23 +41,29 @@ exe=$1 set=$2
 methods=(learn)
 ((learn_only)) || methods=(find learn)
 
-# Print "METHOD CLIP FREQ" for every pick of one method on one clip.
-picks() { # method clip
-    local out rc=0 hint=""
-    out=$("$exe" "--$1" "$set/wet/$2" 2>&1) || rc=$?
+# Print "METHOD CLIP FREQ" (METHOD-dry for the dry take) for every pick of one
+# method on one clip.
+picks() { # method clip wet|dry
+    local out rc=0 hint="" tag=$1
+    [[ $3 == dry ]] && tag=$1-dry
+    out=$("$exe" "--$1" "$set/$3/$2" 2>&1) || rc=$?
     if ((rc != 0)); then
         [[ $1 == find ]] && hint=$'\n       (score.sh --learn-only scores Learn alone)'
-        die "$exe --$1 failed on $2 (exit $rc): $(head -n 3 <<< "$out")$hint"
+        die "$exe --$1 failed on $3/$2 (exit $rc): $(head -n 3 <<< "$out")$hint"
     fi
     case $1 in
-        find) awk -v c="$2" '/^  found +[0-9.]+ Hz/ { print "find", c, $2 }' <<< "$out" ;;
-        learn) awk -v c="$2" '/^  slot [0-9]+ +[0-9.]+ Hz +locked/ { print "learn", c, $3 }' <<< "$out" ;;
+        find) awk -v m="$tag" -v c="$2" '/^  found +[0-9.]+ Hz/ { print m, c, $2 }' <<< "$out" ;;
+        learn) awk -v m="$tag" -v c="$2" '/^  slot [0-9]+ +[0-9.]+ Hz +locked/ { print m, c, $3 }' <<< "$out" ;;
     esac
 }
 
 all_picks=$(
-    for clip in $(tail -n +2 "$set/truth.csv" | cut -d, -f1 | uniq); do
-        for m in "${methods[@]}"; do picks "$m" "$clip"; done
+    tail -n +2 "$set/truth.csv" | cut -d, -f1,3 | sort -u -t, -k1,1 |
+    while IFS=, read -r clip injected; do
+        for m in "${methods[@]}"; do
+            picks "$m" "$clip" wet
+            [[ -z $injected ]] || picks "$m" "$clip" dry
+        done
     done
 )
 
@@ -71,7 +80,8 @@ awk -v methods="${methods[*]}" -v check="$check" -v detail="$detail" '
     }
     file == 2 && NF == 3 { n = ++npick[$1, $2]; pick[$1, $2, n] = $3 }
     function abs(x) { return x < 0 ? -x : x }
-    # Pairs each pick with at most one resonance, nearest pairs first; returns how many were found.
+    # Pairs each pick with at most one resonance, nearest pairs first (hit[m, c, j]
+    # marks pick j as paired); returns how many were found.
     function match_clip(m, c,   i, j, best, bi, bj, d, hits, used_r, used_p) {
         hits = 0
         while (1) {
@@ -82,8 +92,18 @@ awk -v methods="${methods[*]}" -v check="$check" -v detail="$detail" '
                 if (d <= tol[c, i] && (best < 0 || d < best)) { best = d; bi = i; bj = j }
             }
             if (best < 0) return hits
-            used_r[bi] = used_p[bj] = 1; hits++
+            used_r[bi] = used_p[bj] = hit[m, c, bj] = 1; hits++
         }
+    }
+    # How many of the picks elsewhere lie within one bin of a pick on the dry take.
+    function own_peaks(m, c,   j, i, n) {
+        n = 0
+        for (j = 1; j <= npick[m, c]; j++) {
+            if ((m, c, j) in hit) continue
+            for (i = 1; i <= npick[m "-dry", c]; i++)
+                if (abs(pick[m, c, j] - pick[m "-dry", c, i]) <= rate[c] / 2048) { n++; break }
+        }
+        return n
     }
     function pct(a, b) { return b ? sprintf("%.0f %%", 100 * a / b) : "-" }
     function joined(n, a, k1, k2,   s, i) { for (i = 1; i <= n; i++) s = s " " (k2 == "" ? a[k1, i] : a[k1, k2, i]); return n ? s : " -" }
@@ -94,20 +114,24 @@ awk -v methods="${methods[*]}" -v check="$check" -v detail="$detail" '
             for (ci = 1; ci <= nclips; ci++) {
                 c = clips[ci]; np = npick[m, c] + 0; hits = 0
                 if (nres[c] == 0) clean[m] += np
-                else { hits = match_clip(m, c); injected[m] += nres[c]; found[m] += hits; onres[m] += np; elsewhere[m] += np - hits }
+                else {
+                    hits = match_clip(m, c); injected[m] += nres[c]; found[m] += hits; onres[m] += np; elsewhere[m] += np - hits
+                    own[m] += own_peaks(m, c)
+                }
                 printf "%-36s %-5s injected:%s  picks:%s  found %d of %d\n", c, m, joined(nres[c], freq, c), joined(np, pick, m, c), hits, nres[c] > detail
             }
             cell["injected", m] = injected[m] + 0
             cell["found", m] = sprintf("%d (%s)", found[m], pct(found[m], injected[m]))
             cell["onres", m] = onres[m] + 0
             cell["elsewhere", m] = sprintf("%d (%s)", elsewhere[m], pct(elsewhere[m], onres[m]))
+            cell["own", m] = own[m] + 0
             cell["clean", m] = clean[m] + 0
             head = head " " (m == "find" ? "Find" : "Learn") " |"; rule = rule "---|"
         }
         print "| |" head; print "|---|" rule
-        split("injected found onres elsewhere clean", rows, " ")
-        split("injected resonances,found,picks on clips with resonances,picks elsewhere,picks on clean clips", labels, ",")
-        for (r = 1; r <= 5; r++) {
+        split("injected found onres elsewhere own clean", rows, " ")
+        split("injected resonances,found,picks on clips with resonances,picks elsewhere,of those: picked on the dry take too,picks on clean clips", labels, ",")
+        for (r = 1; r <= 6; r++) {
             line = "| " labels[r] " |"
             for (k = 1; k <= nm; k++) line = line " " cell[rows[r], ms[k]] " |"
             print line
