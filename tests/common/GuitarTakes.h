@@ -77,9 +77,9 @@ inline void addPluck (std::vector<float>& take, double sampleRate, const Pluck& 
 }
 
 // String noise under everything, about 50 dB below the notes.
-inline void addStringNoise (std::vector<float>& take, float level, juce::int64 seed)
+inline void addStringNoise (std::vector<float>& take, float level, juce::int64 randomStart)
 {
-    const auto noise = whiteNoise (take.size(), level, seed);
+    const auto noise = whiteNoise (take.size(), level, randomStart);
     for (size_t i = 0; i < take.size(); ++i)
         take[i] += noise[i];
 }
@@ -93,7 +93,7 @@ enum class Playing
 };
 
 // A take of `seconds` in one way of playing, on notes of E minor.
-inline std::vector<float> guitarTake (Playing playing, double sampleRate, double seconds, juce::int64 seed = 7)
+inline std::vector<float> guitarTake (Playing playing, double sampleRate, double seconds, juce::int64 randomStart = 7)
 {
     static const double scale[] = { 164.8, 196.0, 220.0, 246.9, 293.7, 329.6, 392.0, 440.0, 493.9, 587.3, 659.3 };
     static const double chords[4][4] = { { 82.4, 123.5, 164.8, 196.0 },
@@ -101,7 +101,7 @@ inline std::vector<float> guitarTake (Playing playing, double sampleRate, double
                                          { 98.0, 146.8, 196.0, 246.9 },
                                          { 146.8, 220.0, 293.7, 370.0 } };
     std::vector<float> take ((size_t) (seconds * sampleRate), 0.0f);
-    juce::Random random (seed);
+    juce::Random random (randomStart);
     switch (playing)
     {
         case Playing::line:
@@ -123,7 +123,7 @@ inline std::vector<float> guitarTake (Playing playing, double sampleRate, double
                 addPluck (take, sampleRate, { i * 0.125, scale[(i * 3) % 5], 0.1, 0.15f, 0.06 }, random);
             break;
     }
-    addStringNoise (take, 3.0e-4f, seed + 1);
+    addStringNoise (take, 3.0e-4f, randomStart + 1);
     return take;
 }
 } // namespace ozo::test

@@ -78,9 +78,9 @@ check_packages() {
 # Note events of one take as "ms <tab> order <tab> csvmidi event", unsorted;
 # order puts a note-off before a note-on at the same millisecond. The dice are
 # a fixed Park-Miller generator, so every awk gives the same take.
-note_events() { # pattern key beat secs seed boosts
-    awk -v pattern="$1" -v key="$2" -v beat="$3" -v secs="$4" -v seed="$5" -v boosts="$6" '
-    function rnd(n) { seed = (seed * 16807) % 2147483647; return int(seed / 2147483647 * n) }
+note_events() { # pattern key beat secs dice boosts
+    awk -v pattern="$1" -v key="$2" -v beat="$3" -v secs="$4" -v dice="$5" -v boosts="$6" '
+    function rnd(n) { dice = (dice * 16807) % 2147483647; return int(dice / 2147483647 * n) }
     function play(t, n, v, d) {
         if (n < 0 || t >= last) return
         if (v > 127) v = 127
@@ -215,9 +215,9 @@ peak_db() { sox "$1" -n stats 2>&1 | awk '$1 == "Pk" && $2 == "lev" { print $4 }
 make_clip() { # id player program pattern key beat secs rate bits channels boosts
     local id=$1 player=$2 program=$3 pattern=$4 key=$5 beat=$6 secs=$7 rate=$8 bits=$9 channels=${10} boosts=${11}
     local name="${id}_${player}-${PROGRAM_NAMES[program - 24]}-${pattern}.wav" eq=() b f db q gain
-    local seed=$((7919 * 10#${id#c} + 17)) v
+    local dice=$((7919 * 10#${id#c} + 17)) v
 
-    write_midi "$WORK/$id.mid" "$program" "$secs" "$pattern" "$key" "$beat" "$secs" "$seed" "$boosts"
+    write_midi "$WORK/$id.mid" "$program" "$secs" "$pattern" "$key" "$beat" "$secs" "$dice" "$boosts"
     render "$player" "$rate" "$WORK/$id.mid" "$WORK/$id-raw.wav"
     # Plenty of headroom in float, so even an 18 dB boost cannot clip on the way.
     sox -D -V1 "$WORK/$id-raw.wav" -e floating-point -b 32 "$WORK/$id-dry.wav" \
