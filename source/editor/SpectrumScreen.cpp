@@ -233,11 +233,7 @@ bool SpectrumScreen::moveSlot (int index, float freqHz)
         return false;
     SlotEdits edits;
     edits.lock ((size_t) index, inLearnBand (freqHz));
-    processor.editSlots (edits);
-    slot.freq = edits.slot[index].freq;
-    placeMarker (marker (index));
-    say ({});
-    repaint();
+    send (edits);
     return true;
 }
 
@@ -248,11 +244,7 @@ bool SpectrumScreen::freeSlot (int index)
         return false;
     SlotEdits edits;
     edits.free ((size_t) index, slot.freq);
-    processor.editSlots (edits);
-    slot.state = SlotState::Free;
-    placeMarker (marker (index));
-    say ({});
-    repaint();
+    send (edits);
     return true;
 }
 
@@ -260,23 +252,31 @@ bool SpectrumScreen::addSlotAt (float freqHz)
 {
     if (refusedWhileLocked() || ! std::isfinite (freqHz))
         return false;
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < slots.size(); ++i)
     {
-        auto& slot = slots[(size_t) i];
-        if (slot.state != SlotState::Free)
+        if (slots[i].state != SlotState::Free)
             continue;
         SlotEdits edits;
-        edits.lock ((size_t) i, inLearnBand (freqHz));
-        processor.editSlots (edits);
-        slot.state = SlotState::Locked;
-        slot.freq = edits.slot[i].freq;
-        placeMarker (marker (i));
-        say ({});
-        repaint();
+        edits.lock (i, inLearnBand (freqHz));
+        send (edits);
         return true;
     }
     say (ALL_TAKEN);
     return false;
+}
+
+void SpectrumScreen::send (const SlotEdits& edits)
+{
+    processor.editSlots (edits);
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (edits.edits (i))
+        {
+            slots[i].state = edits.slot[i].locked != 0 ? SlotState::Locked : SlotState::Free;
+            slots[i].freq = edits.slot[i].freq;
+            placeMarker (marker ((int) i));
+        }
+    say ({});
+    repaint();
 }
 
 bool SpectrumScreen::takeSuggestion (int index)
@@ -320,12 +320,10 @@ bool SpectrumScreen::takeAllSuggestions()
         return false;
     }
 
-    processor.editSlots (edits);
-    for (auto& marker : markers)
-        placeMarker (*marker);
+    send (edits);
     placeSuggestions();
-    say (left > 0 ? "Took " + juce::String (taken) + "; " + juce::String (left) + " more wait for a free slot." : juce::String());
-    repaint();
+    if (left > 0)
+        say ("Took " + juce::String (taken) + "; " + juce::String (left) + " more wait for a free slot.");
     return true;
 }
 

@@ -79,6 +79,8 @@ public:
 
 private:
     bool refusedWhileLocked();
+    // Hands edits to the pedal and shows them at once, before the audio thread takes them.
+    void send (const SlotEdits& edits);
     void say (const juce::String& text);
     std::array<ScreenSlot, 4> readSlots() const;
     void placeMarker (SlotMarker& marker);
