@@ -26,6 +26,14 @@ OZO_PACKAGES=(
     fluidsynth fluid-soundfont-gm freepats timidity sox midicsv
 )
 
+# The product's one version: the CMake project's.
+ozo_version() {
+    local version
+    version="$(sed -n 's/^project(OzoVantrelGuitar VERSION \([0-9][0-9.]*\).*/\1/p' "$OZO_ROOT/CMakeLists.txt")"
+    [ -n "$version" ] || { echo "no project version in $OZO_ROOT/CMakeLists.txt" >&2; return 1; }
+    echo "$version"
+}
+
 ozo_install_missing() {
     local missing=()
     for pkg in "$@"; do

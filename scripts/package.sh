@@ -5,17 +5,15 @@
 #   -> OUT_DIR/ozo-vantrel-guitar_<version>_amd64.deb
 # The package's version is the CMake project's, the one version every
 # artefact carries: we package our own sources (a native package).
-set -euo pipefail
+source "$(dirname "$0")/common.sh"
 
-OZO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$OZO_ROOT/build}"
 out="${2:-$OZO_ROOT/out}"
 artefacts="$build/OzoVantrelGuitar_artefacts/Release"
 name="OZO Vantrel Guitar"
 package=ozo-vantrel-guitar
 maintainer="Halvesk <packages@halvesk.com>"
-version="$(sed -n 's/^project(OzoVantrelGuitar VERSION \([0-9][0-9.]*\).*/\1/p' "$OZO_ROOT/CMakeLists.txt")"
-[ -n "$version" ] || { echo "package.sh: no project version in CMakeLists.txt" >&2; exit 1; }
+version="$(ozo_version)"
 
 for built in "$artefacts/VST3/$name.vst3" "$artefacts/LV2/$name.lv2" "$artefacts/Standalone/$name" "$build/tools/render/ozo-render"; do
     [ -e "$built" ] || { echo "package.sh: not built: $built" >&2; exit 1; }

@@ -306,7 +306,7 @@ win_bundle() {
 # prefix, from where the host test loads the plug-in.
 build_and_install() {
     local version installer
-    version="$(sed -n 's/^project(OzoVantrelGuitar VERSION \([0-9][0-9.]*\).*/\1/p' "$OZO_ROOT/CMakeLists.txt")"
+    version="$(ozo_version)"
     say "building the installer for $version"
     ozo_windows_installer "$(win_bundle)" "$version" "$OZO_WIN_BUILD/installer"
     installer="$OZO_WIN_BUILD/installer/OZO-Vantrel-Guitar-$version-Windows-x64-Setup.exe"
