@@ -29,15 +29,16 @@ void Learner::prepare (double sr, bool offline)
         analyzer.startThread (juce::Thread::Priority::normal);
 }
 
-void Learner::stop()
+bool Learner::stop()
 {
     // The analyzer sleeps until it is signalled, with no timeout (an idle
     // plug-in's analyzer never wakes): wake it to see that it should exit.
     analyzer.signalThreadShouldExit();
     analysisReady.signal();
-    analyzer.stopThread (STOP_TIMEOUT_MS);
+    const bool ended = analyzer.stopThread (STOP_TIMEOUT_MS);
     // A stopped analyzer leaves no wake-up behind for the next one.
     analysisReady.reset();
+    return ended;
 }
 
 void Learner::AnalyzerThread::run()

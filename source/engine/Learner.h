@@ -39,8 +39,9 @@ public:
     // same on every run, under any load: what a live run on an idle machine
     // sees. The learning window is cancelled; a Learn request is kept.
     void prepare (double sampleRate, bool offline);
-    // Stops the analyzer thread, waiting at most STOP_TIMEOUT_MS.
-    void stop();
+    // Stops the analyzer thread, waiting at most STOP_TIMEOUT_MS. False when
+    // it did not end by then and had to be killed.
+    bool stop();
     bool isAnalyzerRunning() const noexcept { return analyzer.isThreadRunning(); }
     juce::String getAnalyzerName() const { return analyzer.getThreadName(); }
 

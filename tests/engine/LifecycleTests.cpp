@@ -2,8 +2,6 @@
 // thread's start and stop, what a re-prepare keeps.
 #include "EngineFixture.h"
 
-#include <chrono>
-
 using namespace ozo::test;
 
 namespace
@@ -74,10 +72,9 @@ TEST (Lifecycle, AnalyzerThreadFollowsPrepareAndRelease)
     EXPECT_FALSE (p.engine.learner.isAnalyzerRunning());
     EXPECT_EQ (p.engine.learner.getAnalyzerName(), "AnalyzerThread");
 
-    // Release before any prepare returns at once.
-    const auto t0 = std::chrono::steady_clock::now();
+    // Before any prepare there is no analyzer to stop, and release is harmless.
+    EXPECT_TRUE (p.engine.learner.stop());
     p.engine.release();
-    EXPECT_LT (std::chrono::steady_clock::now() - t0, std::chrono::milliseconds (100));
 
     p.prepare (44100.0, 512);
     EXPECT_TRUE (p.engine.learner.isAnalyzerRunning());
@@ -98,17 +95,25 @@ TEST (Lifecycle, AnalyzerThreadFollowsPrepareAndRelease)
     EXPECT_TRUE (p.engine.learner.isAnalyzerRunning());
 }
 
-TEST (Lifecycle, RunningAnalyzerStopsQuicklyOnRelease)
+TEST (Lifecycle, RunningAnalyzerEndsOnItsOwnWhenStopped)
 {
-    // The loop looks at the exit request at least every 50 ms, waiting or not.
-    for (int round = 0; round < 5; ++round)
-    {
-        auto p = makeEngine (48000.0, 512);
-        juce::Thread::sleep (10 + 7 * round);
-        const auto t0 = std::chrono::steady_clock::now();
-        p.reset();
-        EXPECT_LT (std::chrono::steady_clock::now() - t0, std::chrono::milliseconds (100));
-    }
+    // The analyzer sleeps with no timeout between wake-ups: a stop must wake
+    // it, whether it is asleep with nothing to do or still has hops to
+    // analyse, or the host's release hangs until the thread is killed.
+    for (const bool asleep : { true, false })
+        for (const int blocksFed : { 0, 8, 40 })
+        {
+            auto p = makeEngine (48000.0, 512);
+            run (*p, sine (2500.0, 48000.0, (size_t) (512 * blocksFed), 0.3f), 512);
+            if (asleep)
+            {
+                for (int i = 0; i < 2000 && p->engine.learner.analysisRing.available() >= AnalyzerState::HOP_SIZE; ++i)
+                    juce::Thread::sleep (1);
+                juce::Thread::sleep (20); // on its way back to sleep
+            }
+            EXPECT_TRUE (p->engine.learner.stop()) << (asleep ? "asleep, " : "at once, ") << blocksFed << " blocks fed";
+            EXPECT_FALSE (p->engine.learner.isAnalyzerRunning());
+        }
 }
 
 TEST (Lifecycle, ProcessingBeforePrepareOnlyPassesAudioThrough)
