@@ -95,9 +95,9 @@ void ResonanceFinder::prepare (int size, int hop, double memory)
     hopSize = hop;
     memorySeconds = memory;
     const auto bins = (size_t) (size / 2);
-    for (auto* v : { &previousCos, &previousSin, &flatSum, &flatCount, &freeSum, &freeCount, &toneSum, &toneLevel, &toneSquares, &toneCount, &toneCos, &toneSin,
-                     &tonal, &freeBin, &contrast, &offsetCos, &offsetSin, &ownCos, &ownSin, &flatMean, &freeMean, &score, &meanOfBoth })
+    for (auto* v : everyVector (*this))
         v->assign (bins, 0.0f);
+    // Running sums hold one more (index k: the bins before k).
     for (auto* v : { &sumDb, &sumFreeDb, &sumFree, &sumRough })
         v->assign (bins + 1, 0.0f);
     tonal.assign (bins + 2 * PARTIAL_HALF_WIDTH, 0.0f);
@@ -126,7 +126,9 @@ void ResonanceFinder::setSampleRate (double rate) noexcept
 
 void ResonanceFinder::reset() noexcept
 {
-    for (auto* v : { &previousCos, &previousSin, &flatSum, &flatCount, &freeSum, &freeCount, &toneSum, &toneLevel, &toneSquares, &toneCount, &toneCos, &toneSin })
+    for (auto* v : statistics())
+        std::fill (v->begin(), v->end(), 0.0f);
+    for (auto* v : { &previousCos, &previousSin })
         std::fill (v->begin(), v->end(), 0.0f);
     heldWeight = 0.0f;
     loudestDb = -1000.0f;
@@ -211,7 +213,7 @@ void ResonanceFinder::fade() noexcept
     // memory, a sixteenth of the work.
     const float step = std::pow (forget, (float) FRAMES_PER_FADE);
     heldWeight *= step;
-    for (auto* v : { &flatSum, &flatCount, &freeSum, &freeCount, &toneSum, &toneLevel, &toneSquares, &toneCount, &toneCos, &toneSin })
+    for (auto* v : statistics())
         for (int k = ringsLo; k <= ringsHi; ++k)
             (*v)[(size_t) k] *= step;
 }
@@ -432,10 +434,7 @@ void ResonanceFinder::addSteadyTones (FinderResult& result, int lo, int hi) cons
 std::size_t ResonanceFinder::memoryBytes() const noexcept
 {
     std::size_t bytes = rings.capacity() * sizeof (Ring);
-    for (const auto* v : { &previousCos, &previousSin, &flatSum, &flatCount, &freeSum, &freeCount, &toneSum, &toneLevel, &toneSquares, &toneCount, &toneCos, &toneSin,
-                           &tonal, &freeBin, &contrast, &offsetCos, &offsetSin, &ownCos, &ownSin, &flatMean, &freeMean, &score, &meanOfBoth })
-        bytes += v->capacity() * sizeof (float);
-    for (const auto* v : { &sumDb, &sumFreeDb, &sumFree, &sumRough })
+    for (const auto* v : everyVector (*this))
         bytes += v->capacity() * sizeof (float);
     return bytes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -78,6 +79,22 @@ private:
         int outerLo = 0, outerHi = 0, innerLo = 0, innerHi = 0;
         float perBin = 0.0f; // 1 / the bins it holds
     };
+
+    // The running sums that fade with the memory, one value per bin each.
+    std::array<std::vector<float>*, 10> statistics() noexcept
+    {
+        return { &flatSum, &flatCount, &freeSum, &freeCount, &toneSum, &toneLevel, &toneSquares, &toneCount, &toneCos, &toneSin };
+    }
+    // Every per-bin vector, to size them and count their memory.
+    template <typename Self>
+    static auto everyVector (Self& self) noexcept
+    {
+        return std::array { &self.previousCos, &self.previousSin, &self.flatSum, &self.flatCount, &self.freeSum, &self.freeCount,
+                            &self.toneSum, &self.toneLevel, &self.toneSquares, &self.toneCount, &self.toneCos, &self.toneSin,
+                            &self.tonal, &self.freeBin, &self.contrast, &self.offsetCos, &self.offsetSin, &self.ownCos, &self.ownSin,
+                            &self.sumDb, &self.sumFreeDb, &self.sumFree, &self.sumRough, &self.flatMean, &self.freeMean, &self.score,
+                            &self.meanOfBoth };
+    }
 
     void markFreeBins (const float* cosAdvance, const float* sinAdvance, int lo, int hi) noexcept;
     void placeRings (int lo, int hi) noexcept;
