@@ -275,6 +275,7 @@ void SpectrumScreen::send (const SlotEdits& edits)
             slots[i].freq = edits.slot[i].freq;
             placeMarker (marker ((int) i));
         }
+    placeSuggestions(); // a notch moved, freed or added may notch a suggestion or no longer
     say ({});
     repaint();
 }
@@ -283,10 +284,7 @@ bool SpectrumScreen::takeSuggestion (int index)
 {
     if (! suggestionCanBeTaken (index) || refusedWhileLocked())
         return false;
-    if (! addSlotAt (suggestions.found[index].freqHz))
-        return false;
-    placeSuggestions();
-    return true;
+    return addSlotAt (suggestions.found[index].freqHz);
 }
 
 bool SpectrumScreen::takeAllSuggestions()
@@ -310,6 +308,7 @@ bool SpectrumScreen::takeAllSuggestions()
             continue;
         }
         edits.lock (nextFree, inLearnBand (suggestions.found[i].freqHz));
+        // Taken now for the suggestions after it: no longer free, and notching what is this close.
         slots[nextFree].state = SlotState::Locked;
         slots[nextFree].freq = edits.slot[nextFree].freq;
         ++taken;
@@ -321,7 +320,6 @@ bool SpectrumScreen::takeAllSuggestions()
     }
 
     send (edits);
-    placeSuggestions();
     if (left > 0)
         say ("Took " + juce::String (taken) + "; " + juce::String (left) + " more wait for a free slot.");
     return true;

@@ -115,6 +115,15 @@ TEST (EditorFind, AClickTakesASuggestionIntoTheLowestFreeSlot)
     reloaded.processor.setStateInformation (blob.getData(), (int) blob.getSize());
     EXPECT_FLOAT_EQ (reloaded.saved().slot[1].freq, 3120.4f);
     EXPECT_LT (reloaded.cutDbAt (3120.4), -25.0);
+
+    // Its notch freed, the suggestion is there to take again at once. (The
+    // pedal's own finder has spoken while the tones played: the same again.)
+    publish (rig, suggestionsAt ({ 3120.4f, 7400.0f }));
+    rig.ticks (1);
+    ASSERT_TRUE (rig.screen().suggestionMarker (0).isTaken());
+    EXPECT_TRUE (rig.screen().freeSlot (1));
+    EXPECT_FALSE (rig.screen().suggestionMarker (0).isTaken());
+    EXPECT_TRUE (rig.screen().getTakeAllButton().isEnabled());
 }
 
 TEST (EditorFind, TakeAllFillsTheFreeSlotsStrongestFirstInOneEdit)
