@@ -1,6 +1,7 @@
 #include "processor/StateDocument.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -19,15 +20,134 @@ size_t skipPast (const char* text, size_t from, size_t numBytes, const char* end
             return i + length;
     return numBytes;
 }
+
+// The characters JUCE's parser takes into a tag or attribute name, as far as
+// ASCII goes (a name with anything else in it is refused).
+bool isNameChar (char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':' || c == '.';
+}
+
+bool isSpace (char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+size_t skipSpaces (const char* text, size_t i, size_t numBytes)
+{
+    while (i < numBytes && isSpace (text[i]))
+        ++i;
+    return i;
+}
+
+size_t skipName (const char* text, size_t i, size_t numBytes)
+{
+    while (i < numBytes && isNameChar (text[i]))
+        ++i;
+    return i;
+}
+
+// The length of the character reference at text[at] (an '&') when the parser
+// reads exactly that far: one of the five named ones, or a numeric one of at
+// most 12 digits (8 in hex) ending in ';'. 0 for anything else, which the
+// parser reads on to the next ';' wherever that is, or past the next
+// character whatever it is (a closing quote, say).
+size_t referenceLength (const char* text, size_t at, size_t numBytes)
+{
+    for (const char* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+    {
+        const auto length = std::strlen (name);
+        if (numBytes - at > length && juce::String (text + at + 1, length).equalsIgnoreCase (name))
+            return length + 1;
+    }
+    size_t i = at + 1;
+    if (i >= numBytes || text[i] != '#')
+        return 0;
+    ++i;
+    const bool hex = i < numBytes && (text[i] == 'x' || text[i] == 'X');
+    if (hex)
+        ++i;
+    const size_t first = i;
+    while (i < numBytes && (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) text[i]) >= 0 : (text[i] >= '0' && text[i] <= '9')))
+        ++i;
+    const size_t digits = i - first;
+    const bool ends = i < numBytes && text[i] == ';';
+    return digits >= 1 && digits <= (hex ? 8u : 12u) && ends ? i + 1 - at : 0;
+}
+
+constexpr size_t NOT_WELL_FORMED = std::numeric_limits<size_t>::max();
+
+// An open tag from its '<': where it ends, and whether it closes itself, read
+// as JUCE's parser reads it (a name, then name="value" or name='value'
+// attributes, then "/>" or ">"). NOT_WELL_FORMED for anything else: the
+// parser would end the element early, or step over a quote, and find
+// elements where a looser reading saw none. A tag the text ends inside runs
+// to the end.
+size_t readOpenTag (const char* text, size_t at, size_t numBytes, bool& selfClosing)
+{
+    selfClosing = false;
+    size_t i = at + 1;
+    if (i >= numBytes || ! isNameChar (text[i]))
+        return NOT_WELL_FORMED;
+    i = skipName (text, i, numBytes);
+    for (;;)
+    {
+        i = skipSpaces (text, i, numBytes);
+        if (i >= numBytes)
+            return numBytes;
+        if (text[i] == '>')
+            return i + 1;
+        if (startsWith (text, i, numBytes, "/>"))
+        {
+            selfClosing = true;
+            return i + 2;
+        }
+        if (! isNameChar (text[i]))
+            return NOT_WELL_FORMED;
+        i = skipSpaces (text, skipName (text, i, numBytes), numBytes);
+        if (i >= numBytes)
+            return numBytes;
+        if (text[i] != '=')
+            return NOT_WELL_FORMED;
+        i = skipSpaces (text, i + 1, numBytes);
+        if (i >= numBytes)
+            return numBytes;
+        if (text[i] != '"' && text[i] != '\'')
+            return NOT_WELL_FORMED;
+        const char quote = text[i++];
+        while (i < numBytes && text[i] != quote)
+        {
+            if (text[i] != '&')
+                ++i;
+            else if (const auto length = referenceLength (text, i, numBytes); length > 0)
+                i += length;
+            else
+                return NOT_WELL_FORMED;
+        }
+        if (i >= numBytes)
+            return numBytes;
+        ++i;
+    }
+}
 } // namespace
 
 int xmlNestingDepth (const char* text, size_t numBytes)
 {
+    // The parser stops at a zero byte: so does the count.
+    numBytes = strnlen (text, numBytes);
     int depth = 0, deepest = 0;
     size_t i = 0;
 
     while (i < numBytes)
     {
+        if (text[i] == '&')
+        {
+            const auto length = referenceLength (text, i, numBytes);
+            if (length == 0)
+                return XML_NOT_WELL_FORMED;
+            i += length;
+            continue;
+        }
         if (text[i] != '<')
         {
             ++i;
@@ -41,7 +161,7 @@ int xmlNestingDepth (const char* text, size_t numBytes)
         else if (startsWith (text, i, numBytes, "<?"))
             i = skipPast (text, i + 2, numBytes, "?>");
         else if (startsWith (text, i, numBytes, "<!"))
-            return -1;
+            return XML_HAS_DOCTYPE;
         else if (startsWith (text, i, numBytes, "</"))
         {
             depth = juce::jmax (0, depth - 1);
@@ -49,26 +169,12 @@ int xmlNestingDepth (const char* text, size_t numBytes)
         }
         else
         {
-            // An open tag: its end is the first '>' outside a quoted attribute value.
-            char quote = 0;
             bool selfClosing = false;
-            size_t j = i + 1;
-            for (; j < numBytes; ++j)
-            {
-                const char c = text[j];
-                if (quote != 0)
-                    quote = c == quote ? 0 : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                {
-                    selfClosing = text[j - 1] == '/';
-                    break;
-                }
-            }
+            i = readOpenTag (text, i, numBytes, selfClosing);
+            if (i == NOT_WELL_FORMED)
+                return XML_NOT_WELL_FORMED;
             if (! selfClosing)
                 deepest = juce::jmax (deepest, ++depth);
-            i = j + 1;
         }
     }
     return deepest;
@@ -102,8 +208,10 @@ juce::Result readStateDocument (const void* data, size_t sizeInBytes, std::uniqu
         return juce::Result::fail ("its text is not UTF-8");
 
     const int depth = xmlNestingDepth (text, (size_t) textBytes);
-    if (depth < 0)
+    if (depth == XML_HAS_DOCTYPE)
         return juce::Result::fail ("it holds a document type declaration");
+    if (depth == XML_NOT_WELL_FORMED)
+        return juce::Result::fail ("its XML is not well formed");
     if (depth > MAX_STATE_XML_DEPTH)
         return juce::Result::fail ("its elements nest " + juce::String (depth) + " deep (a saved state needs "
                                    + juce::String (MAX_STATE_XML_DEPTH) + " at most)");

@@ -17,9 +17,17 @@ constexpr int MAX_STATE_XML_DEPTH = 16;
 
 // How deeply the elements of an XML text nest, counted in one pass without
 // recursion. Counting errs on the deep side: a close tag never takes the
-// count below zero and a tag that never ends still counts. Returns -1 for a
-// document type declaration, whose entities can hold elements the text does
-// not show (and can refer to each other without end).
+// count below zero and a tag that never ends still counts. Returns
+// XML_HAS_DOCTYPE for a document type declaration, whose entities can hold
+// elements the text does not show (and can refer to each other without end),
+// and XML_NOT_WELL_FORMED for tags or character references JUCE's parser
+// would read differently from a well-formed document: it carries on after
+// them, and where it carries on to can hide nesting from any count that reads
+// them as written (a stray quote, or an '&' that sends it on to the next ';'
+// past closing tags). Our states are written by JUCE's own writer, which never
+// writes either.
+constexpr int XML_HAS_DOCTYPE = -1;
+constexpr int XML_NOT_WELL_FORMED = -2;
 int xmlNestingDepth (const char* text, size_t numBytes);
 
 // The document, or a failed result saying in a few words why the blob is not

@@ -61,8 +61,20 @@ TEST (StateDocument, NestingDepthIsCountedOnTheDeepSide)
         { "<a><?pi <b><c>?></a>", 1 },
         { "</a></a></a><b><c>", 2 },                   // closing never counts below zero
         { "<a><b", 2 },                                // a tag that never ends still counts
-        { "<!DOCTYPE a [<!ENTITY e \"&e;\">]><a>&e;</a>", -1 },
-        { "<a><!ENTITY e \"x\"></a>", -1 },
+        { "<!DOCTYPE a [<!ENTITY e \"&e;\">]><a>&e;</a>", XML_HAS_DOCTYPE },
+        { "<a><!ENTITY e \"x\"></a>", XML_HAS_DOCTYPE },
+        // Character references the parser reads just as far.
+        { "<a x=\"&amp;&lt;&#10;&#x41;\" y='&quot;'><b>&AMP;&gt;&#65;</b></a>", 2 },
+        // What the parser would read differently: refused.
+        { "<a x=\"1\" y\"><b><c>", XML_NOT_WELL_FORMED }, // a quote where '=' belongs
+        { "<a x>", XML_NOT_WELL_FORMED },
+        { "<a x=1>", XML_NOT_WELL_FORMED },
+        { "< a>", XML_NOT_WELL_FORMED },
+        { "<a <!-- c -->>", XML_NOT_WELL_FORMED },
+        { "<a>&</a>;<a>", XML_NOT_WELL_FORMED },      // it would read on to the ';'
+        { "<a x=\"&#x\"><b>", XML_NOT_WELL_FORMED }, // it would step over the quote
+        { "<a>&#1234567890123;</a>", XML_NOT_WELL_FORMED },
+        { "<a>&nbsp;</a>", XML_NOT_WELL_FORMED },
     };
     for (const auto& c : cases)
         EXPECT_EQ (xmlNestingDepth (c.text, std::strlen (c.text)), c.depth) << c.text;
@@ -82,6 +94,10 @@ TEST (StateDocument, DeepOrSelfReferringStatesChangeNothingEvenOnASmallStack)
         // Entities that refer to themselves, or unfold into elements the text does not show.
         { "a self-referring entity", wrapText ("<!DOCTYPE Parameters [<!ENTITY e \"&e;\">]><Parameters>&e;" + juce::String (slot) + "</Parameters>") },
         { "an entity of elements", wrapText ("<!DOCTYPE Parameters [<!ENTITY e \"<a><a><a>\">]><Parameters>&e;" + juce::String (slot) + "</Parameters>") },
+        // Nesting the parser reads where a looser count saw none: behind a
+        // stray quote, and behind ampersands that make it skip the closing tags.
+        { "levels behind a stray quote", wrapText (params + juce::String ("<PARAM id=\"A\" B\" value=\"x\"/><PARAM id=\"C\" value>") + repeated ("<a>", 5000) + slot + "</Parameters>") },
+        { "levels behind ampersands", wrapText (params + repeated ("<a>&</a>;", 5000) + slot + "</Parameters>") },
     };
 
     for (const auto& [what, blob] : cases)
