@@ -75,6 +75,49 @@ size_t referenceLength (const char* text, size_t at, size_t numBytes)
     return digits >= 1 && digits <= (hex ? 8u : 12u) && ends ? i + 1 - at : 0;
 }
 
+// UTF-8 as the standard defines it: no overlong forms, no surrogates,
+// nothing past U+10FFFF. JUCE's own check lets an overlong zero (C0 80)
+// through, which its strings then measure and copy to different lengths.
+bool isStrictUtf8 (const char* text, size_t numBytes)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+    for (size_t i = 0; i < numBytes;)
+    {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        // The continuation bytes a lead byte takes, and the range its first one may have.
+        size_t extra = 0;
+        unsigned char low = 0x80, high = 0xbf;
+        if (lead >= 0xc2 && lead <= 0xdf)
+            extra = 1;
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            extra = 2;
+            low = lead == 0xe0 ? 0xa0 : 0x80;
+            high = lead == 0xed ? 0x9f : 0xbf;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            extra = 3;
+            low = lead == 0xf0 ? 0x90 : 0x80;
+            high = lead == 0xf4 ? 0x8f : 0xbf;
+        }
+        else
+            return false;
+        if (numBytes - i <= extra || bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+        for (size_t k = 2; k <= extra; ++k)
+            if (bytes[i + k] < 0x80 || bytes[i + k] > 0xbf)
+                return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 constexpr size_t NOT_WELL_FORMED = std::numeric_limits<size_t>::max();
 
 // An open tag from its '<': where it ends, and whether it closes itself, read
@@ -204,7 +247,7 @@ juce::Result readStateDocument (const void* data, size_t sizeInBytes, std::uniqu
     // recurses once per level, and so does everything that copies or frees
     // the document), and a processing instruction after the declaration (an
     // endless loop).
-    if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
+    if (! isStrictUtf8 (text, strnlen (text, (size_t) textBytes)))
         return juce::Result::fail ("its text is not UTF-8");
 
     const int depth = xmlNestingDepth (text, (size_t) textBytes);

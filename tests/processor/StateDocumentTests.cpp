@@ -124,3 +124,36 @@ TEST (StateDocument, DeepOrSelfReferringStatesChangeNothingEvenOnASmallStack)
     EXPECT_EQ (p.getParameterState().getRawParameterValue ("TUBO")->load(), 7.0f);
     EXPECT_TRUE (p.isSlotRestorePending());
 }
+
+TEST (StateDocument, TextMustBeUtf8AsTheStandardHasIt)
+{
+    // An overlong zero got past the framework's own check and then overran
+    // a string it was copied into; the other forms are refused alike.
+    const struct
+    {
+        const char* bytes;
+        bool read;
+    } cases[] = {
+        { "caf\xc3\xa9 \xe2\x82\xac \xf0\x9d\x84\x9e", true }, // two, three and four bytes
+        { "\xc0\x80", false },                            // an overlong zero
+        { "\xe0\x80\xaf", false },                        // an overlong '/'
+        { "\xed\xa0\x80", false },                        // a surrogate
+        { "\xf4\x90\x80\x80", false },                    // past U+10FFFF
+        { "\xf8\x88\x80\x80\x80", false },                // five bytes
+        { "\xe2\x82", false },                            // cut short
+        { "\x80", false },                                // a continuation on its own
+    };
+    for (const auto& c : cases)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) (std::strlen (c.bytes) + 21));
+        out.write ("<Parameters name=\"", 18);
+        out.write (c.bytes, std::strlen (c.bytes));
+        out.write ("\"/>", 3);
+        std::unique_ptr<juce::XmlElement> document;
+        const auto result = readStateDocument (out.getData(), out.getDataSize(), document);
+        EXPECT_EQ (result.wasOk(), c.read) << juce::String::toHexString (c.bytes, (int) std::strlen (c.bytes)) << ": " << result.getErrorMessage();
+        EXPECT_EQ (document != nullptr, c.read);
+    }
+}
