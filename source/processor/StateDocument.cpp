@@ -54,10 +54,15 @@ size_t skipName (const char* text, size_t i, size_t numBytes)
 // character whatever it is (a closing quote, say).
 size_t referenceLength (const char* text, size_t at, size_t numBytes)
 {
+    // The named ones in any case, as the parser compares them.
+    const auto lower = [] (char c) { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; };
     for (const char* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
     {
         const auto length = std::strlen (name);
-        if (numBytes - at > length && juce::String (text + at + 1, length).equalsIgnoreCase (name))
+        bool same = numBytes - at > length;
+        for (size_t k = 0; same && k < length; ++k)
+            same = lower (text[at + 1 + k]) == name[k];
+        if (same)
             return length + 1;
     }
     size_t i = at + 1;
