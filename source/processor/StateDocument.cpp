@@ -241,18 +241,19 @@ juce::Result readStateDocument (const void* data, size_t sizeInBytes, std::uniqu
     if (length <= 0)
         return juce::Result::fail ("its length field is broken");
 
-    // A length beyond the bytes present: only what is there is read.
+    // A length beyond the bytes present: only what is there is read, and,
+    // as the framework's strings do, nothing past a zero byte.
     const auto* text = static_cast<const char*> (data) + 8;
-    const auto textBytes = (int) juce::jmin (sizeInBytes - 8, (size_t) length);
+    const auto textBytes = (int) strnlen (text, juce::jmin (sizeInBytes - 8, (size_t) length));
 
     // The framework's XML parser fails on three kinds of text instead of just
     // not finding a document, so they are refused before it sees them: text
-    // that is not valid UTF-8 (it reads past the end of a string that ends
-    // inside a multi-byte character), elements nested without limit (it
-    // recurses once per level, and so does everything that copies or frees
-    // the document), and a processing instruction after the declaration (an
-    // endless loop).
-    if (! isStrictUtf8 (text, strnlen (text, (size_t) textBytes)))
+    // that is not UTF-8 as the standard has it (a string that ends inside a
+    // multi-byte character is read past its end, an overlong zero copied
+    // past its buffer), elements nested without limit (it recurses once per
+    // level, and so does everything that copies or frees the document), and
+    // a processing instruction after the declaration (an endless loop).
+    if (! isStrictUtf8 (text, (size_t) textBytes))
         return juce::Result::fail ("its text is not UTF-8");
 
     const int depth = xmlNestingDepth (text, (size_t) textBytes);
