@@ -3,12 +3,19 @@
 # lines written here, rendered dry by two sample players, then the same take
 # again with narrow peaking boosts at known frequencies (the "resonances").
 #
-#   tools/evalset/make_evalset.sh OUT_DIR
+#   tools/evalset/make_evalset.sh [--set NAME] OUT_DIR
 #
 # Writes OUT_DIR/dry/*.wav, OUT_DIR/wet/*.wav (same names, same gain, the wet
 # one with the boosts) and OUT_DIR/truth.csv, one line per boost, clean clips
 # with empty fields. The output is the same, byte for byte, on every run, and
-# truth.csv must equal the copy kept beside this script.
+# truth.csv must equal the copy kept beside this script (truth.csv for the
+# main set, truth-NAME.csv for the others).
+#
+# NAME is "main" (the default: the set the README's table is measured on) or
+# one of two held-out sets, "held-out-1" and "held-out-2": 40 takes each, made
+# the same way from lines, keys, programs and resonances drawn at random once
+# (their tables are below, fixed). A change tuned on the main set is checked
+# on them, so that it is not a fit to the main set's 32 takes.
 #
 # Sources: the guitar programs of the FluidR3 GM sound font (fluidsynth) and
 # the recorded guitar patches of freepats (timidity), both with reverb and
@@ -63,6 +70,98 @@ c29 fp 25 arp      9 290 14 48000 16 1 -
 c30 fp 29 mute     5 380 12 44100 16 1 -
 c31 fp 27 strum    0 520 12 48000 24 2 -
 c32 fs 28 mute     8 340 10 44100 16 1 -
+"
+
+# The held-out sets, drawn at random once: 32 takes with one to three
+# resonances each (+9 to +18 dB, Q 30 to 55, 1.6 to 9.6 kHz, a second one
+# 80 Hz above the first now and then), and 8 clean. Three draws were mended:
+# h22's third resonance, drawn 10 Hz from its second, moved to 6930 Hz; and
+# k25 and k38, drawn for timidity, are played by fluidsynth, as timidity
+# played them differently on every run (it reads memory it never set, on
+# some runs of notes; valgrind shows it).
+CLIPS_HELD_OUT_1="
+h01 fs 29 arp       8 531 13 44100 24 2 3400/9/49,3480/13/33,8120/14/36
+h02 fp 26 sustain   5 612 18 44100 24 1 2730/9/52,2330/10/43
+h03 fp 27 arp       4 632 18 48000 16 2 3440/18/43,2760/16/51
+h04 fp 29 arp       4 486 18 48000 24 1 2090/9/34,5270/14/36,5480/15/47
+h05 fs 28 sustain   7 615 13 48000 24 1 8340/10/50,8420/16/41
+h06 fs 27 pick      6 274 19 44100 16 1 2990/18/55,3070/10/49,5970/14/34
+h07 fs 29 pick      9 494 19 44100 16 1 8610/10/43,7870/17/43
+h08 fp 30 line      8 613 15 48000 16 1 2010/14/54,5410/16/40,5580/18/49
+h09 fs 26 arp       8 305 18 48000 24 2 2160/9/36,2020/16/54
+h10 fs 31 pick     10 649 12 44100 16 2 8350/13/43,3680/14/35
+h11 fp 27 mute      6 347 19 44100 24 2 5820/10/36,5900/10/44,3150/9/41
+h12 fs 29 arp      10 493 20 44100 16 2 2930/18/39,2660/10/43
+h13 fs 25 pick      0 588 17 44100 16 2 8300/14/35,8380/10/30
+h14 fp 30 sustain   6 207 12 44100 16 1 7090/14/54,3100/15/40
+h15 fs 31 mute     10 649 13 48000 24 1 4450/9/39,2290/13/54
+h16 fp 26 arp       0 477 17 44100 16 2 1990/11/46
+h17 fp 28 pick     10 354 12 48000 16 1 3510/12/54,3590/17/30,9080/13/55
+h18 fs 27 strum     0 341 20 48000 24 1 1930/11/47,2010/17/38
+h19 fp 29 arp      11 362 12 44100 16 1 3930/15/52
+h20 fp 30 line      8 624 16 48000 16 1 5260/18/39,5340/15/34
+h21 fp 24 sustain   8 559 18 44100 16 1 2490/10/30,7160/18/31
+h22 fp 27 arp       8 615 14 44100 16 1 2400/18/51,3940/14/34,6930/18/50
+h23 fp 27 sustain   8 287 20 44100 16 1 1990/14/32,2120/11/33
+h24 fp 27 strum    11 237 18 48000 24 2 2430/17/46
+h25 fs 29 pick      7 499 17 44100 16 1 3470/11/40,4180/15/40,2020/14/54
+h26 fp 27 arp       6 308 14 48000 16 1 2540/16/38,2620/13/37
+h27 fp 25 arp       1 337 16 48000 24 1 4230/14/33
+h28 fp 29 pick     10 591 20 44100 24 1 1740/9/38,4270/16/45
+h29 fp 24 strum     3 525 13 48000 24 1 5720/10/47,2890/11/40
+h30 fs 31 line      9 544 14 48000 16 2 3310/10/30,3390/15/31,2040/16/51
+h31 fp 26 sustain   5 510 19 48000 24 1 1690/16/55,5330/13/46
+h32 fp 26 line      9 227 18 44100 24 1 9400/16/40
+h33 fp 26 line      1 487 14 48000 24 2 -
+h34 fs 27 strum     7 323 15 48000 16 2 -
+h35 fs 28 pick      7 269 20 48000 24 2 -
+h36 fp 28 arp      11 476 15 44100 16 2 -
+h37 fs 26 pick      9 231 12 48000 24 1 -
+h38 fs 28 arp      11 382 14 48000 16 1 -
+h39 fs 26 pick      2 411 19 44100 24 1 -
+h40 fp 28 strum     7 548 18 44100 24 1 -
+"
+CLIPS_HELD_OUT_2="
+k01 fp 25 mute     10 224 13 44100 24 2 3780/15/43
+k02 fs 27 strum     8 417 12 44100 16 2 2990/9/47
+k03 fs 28 mute      2 476 13 48000 16 1 2490/18/31,5850/16/48
+k04 fp 26 sustain   3 606 14 44100 16 2 8600/13/49,4940/11/45
+k05 fp 24 pick      1 591 20 48000 24 2 6240/10/32,2740/13/50
+k06 fp 26 pick      6 542 17 44100 24 1 3070/13/34,8930/10/35
+k07 fp 27 arp       4 270 18 48000 24 1 3900/11/37,1630/13/39,4950/18/48
+k08 fp 25 pick      8 516 12 48000 24 1 5450/9/36,5530/12/44,1990/10/30
+k09 fs 25 sustain   9 213 13 44100 24 1 6420/10/33,5330/13/32
+k10 fs 25 pick      5 579 16 48000 16 2 9220/11/52
+k11 fs 28 pick      1 556 16 48000 16 1 7830/12/49,3960/15/53
+k12 fs 27 arp       7 382 12 44100 24 1 6440/16/55,9240/10/37
+k13 fs 27 mute      3 372 15 48000 16 1 3520/15/55,8710/14/32
+k14 fp 27 mute     11 243 14 44100 16 1 3020/18/49,3180/9/30
+k15 fs 26 mute      3 622 15 44100 24 1 7710/13/47,8880/16/51
+k16 fp 30 arp       2 472 14 44100 24 1 3460/16/49
+k17 fs 24 sustain  10 465 20 48000 16 2 2200/17/44
+k18 fs 25 mute      5 513 20 44100 24 1 3580/17/36,2570/14/32,3210/13/55
+k19 fs 26 pick     10 538 17 44100 24 1 9220/16/35,2890/17/42,3170/10/53
+k20 fp 24 sustain   8 434 19 44100 24 1 2830/10/32,2910/9/54
+k21 fs 28 line      6 634 16 48000 16 2 3280/11/43,2250/13/32,3380/10/44
+k22 fs 29 arp       6 337 14 44100 16 1 3050/13/46,2300/13/41
+k23 fs 28 strum     0 209 20 44100 24 1 8150/16/47,2540/12/40,2080/15/41
+k24 fs 26 strum     1 520 16 48000 16 1 4650/18/37
+k25 fs 24 mute      2 280 16 48000 16 1 9380/12/31,2340/14/42
+k26 fs 31 sustain   8 535 15 44100 16 1 3560/15/30,3640/12/32
+k27 fs 30 sustain  11 453 14 48000 16 1 3360/17/54,3600/10/30,1700/15/44
+k28 fs 24 pick      8 548 15 48000 24 1 3510/17/32,8070/12/53,3450/16/42
+k29 fs 31 pick      4 592 12 44100 16 2 6810/18/48,6890/16/31
+k30 fp 26 pick      1 554 15 48000 24 2 2720/17/36,5380/16/32
+k31 fp 26 mute      3 307 13 44100 16 2 2660/10/52,8610/9/35
+k32 fs 31 pick      7 407 16 44100 24 1 2360/14/54,2560/9/53,4580/15/48
+k33 fs 29 mute      4 637 12 48000 16 1 -
+k34 fp 29 line      3 336 18 48000 16 1 -
+k35 fp 24 pick      6 648 20 44100 16 1 -
+k36 fp 27 arp       2 529 16 48000 16 2 -
+k37 fs 26 mute      6 375 16 48000 24 2 -
+k38 fs 27 pick      3 354 19 48000 16 1 -
+k39 fs 25 line      8 615 19 44100 24 1 -
+k40 fp 27 line      8 298 15 44100 16 1 -
 "
 
 die() { echo "make_evalset: $*" >&2; exit 1; }
@@ -215,7 +314,7 @@ peak_db() { sox "$1" -n stats 2>&1 | awk '$1 == "Pk" && $2 == "lev" { print $4 }
 make_clip() { # id player program pattern key beat secs rate bits channels boosts
     local id=$1 player=$2 program=$3 pattern=$4 key=$5 beat=$6 secs=$7 rate=$8 bits=$9 channels=${10} boosts=${11}
     local name="${id}_${player}-${PROGRAM_NAMES[program - 24]}-${pattern}.wav" eq=() b f db q gain
-    local dice=$((7919 * 10#${id#c} + 17)) v
+    local dice=$((7919 * 10#${id:1} + DICE_OFFSET)) v
 
     write_midi "$WORK/$id.mid" "$program" "$secs" "$pattern" "$key" "$beat" "$secs" "$dice" "$boosts"
     render "$player" "$rate" "$WORK/$id.mid" "$WORK/$id-raw.wav"
@@ -245,7 +344,19 @@ make_clip() { # id player program pattern key beat secs rate bits channels boost
 }
 
 main() {
-    (($# == 1)) || die "usage: make_evalset.sh OUT_DIR"
+    local set=main clips truth
+    if [[ ${1:-} == --set ]]; then
+        (($# >= 2)) || die "--set needs a name"
+        set=$2
+        shift 2
+    fi
+    (($# == 1)) || die "usage: make_evalset.sh [--set main|held-out-1|held-out-2] OUT_DIR"
+    case $set in
+        main) clips=$CLIPS DICE_OFFSET=17 truth=truth.csv ;;
+        held-out-1) clips=$CLIPS_HELD_OUT_1 DICE_OFFSET=1234 truth=truth-held-out-1.csv ;;
+        held-out-2) clips=$CLIPS_HELD_OUT_2 DICE_OFFSET=4321 truth=truth-held-out-2.csv ;;
+        *) die "unknown set '$set' (main, held-out-1 or held-out-2)" ;;
+    esac
     check_packages
     OUT=$1
     mkdir -p "$OUT/dry" "$OUT/wet"
@@ -261,10 +372,10 @@ main() {
         make_clip $line
         echo "  ${line%% *}" >&2
         count=$((count + 1))
-    done <<< "$CLIPS"
+    done <<< "$clips"
 
-    cmp -s "$OUT/truth.csv" "$HERE/truth.csv" ||
-        die "$OUT/truth.csv differs from $HERE/truth.csv (copy it over if the clip table changed on purpose)"
+    cmp -s "$OUT/truth.csv" "$HERE/$truth" ||
+        die "$OUT/truth.csv differs from $HERE/$truth (copy it over if the clip table changed on purpose)"
     echo "make_evalset: $count clips in $OUT" >&2
 }
 
