@@ -53,6 +53,8 @@ constexpr float NARROWEST_BINS = 1.8f;
 // Both statistics read a boost about 4.5 dB low (they average its skirts in).
 constexpr float BOOST_READS_LOW_DB = 4.5f;
 constexpr float LOWEST_Q = 10.0f, HIGHEST_Q = 100.0f;
+// Candidates closer than this are one peak, reported once.
+constexpr double SAME_PEAK_BINS = 2.0;
 
 // A steady tone: a sinusoid in 90 % of the frames or more, standing 10 dB
 // or more above its neighbours on average, its own level varying by 3 dB or
@@ -372,7 +374,14 @@ FinderResult ResonanceFinder::find() noexcept
         bool tone = false;
         for (int t = 0; t < tones; ++t)
             tone = tone || std::abs (result.found[t].freqHz - c.freqHz) <= std::max ((float) binHz, c.freqHz / 150.0f) * 2.0f;
-        if (tone)
+        // Two candidates a few bins apart can both centre on the one peak
+        // between them. Closer than two bins (half the window's main lobe)
+        // the frames cannot tell two peaks apart, and a second report would
+        // put a second notch on the first.
+        bool again = false;
+        for (int f = tones; f < result.count; ++f)
+            again = again || std::abs (result.found[f].freqHz - c.freqHz) < (float) (SAME_PEAK_BINS * binHz);
+        if (tone || again)
             continue;
         auto& found = result.found[result.count++];
         found.freqHz = c.freqHz;

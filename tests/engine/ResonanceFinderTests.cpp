@@ -236,3 +236,50 @@ TEST (ResonanceFinder, ThePedalsMemoryLetsAnOldResonanceGoAndStaysSmall)
     EXPECT_TRUE (foundNear (result, { 5200.0, 15.0, 40.0 }, rate)) << describe (result);
     EXPECT_FALSE (foundNear (result, { 2600.0, 15.0, 40.0 }, rate)) << describe (result);
 }
+
+TEST (ResonanceFinder, ReportsAPeakOnceWhenTwoCandidatesCentreOnIt)
+{
+    // Frames made by hand, so the two statistics take different shapes
+    // around 3 kHz: in the first 200 frames every bin there is a steady
+    // sinusoid (only the noise-like statistic counts them), with two
+    // three-bin humps four bins apart; in the next 400 the bins are noise
+    // (only the partial-free statistic counts them), a hump between the
+    // two. The score then has two maxima three bins apart, both centring
+    // within two bins of each other, closer than the frames can tell two
+    // peaks apart: one resonance, not two notches on one spot.
+    constexpr double rate = 48000.0;
+    constexpr int bins = AnalyzerState::FRAME_SIZE / 2, at = 128;
+    ResonanceFinder finder;
+    finder.prepare (AnalyzerState::FRAME_SIZE, AnalyzerState::HOP_SIZE, 0.0);
+    finder.setSampleRate (rate);
+
+    std::vector<float> level (bins), cosine (bins), sine (bins);
+    std::uint32_t dice = 12345;
+    const auto random = [&dice] { return (float) ((dice = dice * 1664525u + 1013904223u) >> 8) / 16777216.0f; };
+    for (int frame = 0; frame < 600; ++frame)
+    {
+        const bool steady = frame < 200;
+        for (int k = 0; k < bins; ++k)
+        {
+            const int d = k - at;
+            float lift = 0.0f;
+            if (steady)
+                lift = (d >= -2 && d <= 0) || (d >= 4 && d <= 6) ? 10.0f : 0.0f;
+            else
+                lift = d >= 1 && d <= 3 ? 20.0f : d >= 4 && d <= 8 ? 10.0f : 0.0f;
+            level[(size_t) k] = -60.0f + lift + (steady ? 0.0f : 24.0f * (random() - 0.5f));
+            const float advance = steady && std::abs (d) <= 20 ? 0.5f : 6.2831853f * random();
+            cosine[(size_t) k] = std::cos (advance);
+            sine[(size_t) k] = std::sin (advance);
+        }
+        finder.addFrame (level.data(), cosine.data(), sine.data(), 0, bins);
+    }
+
+    const auto result = finder.find();
+    constexpr double binHz = rate / AnalyzerState::FRAME_SIZE;
+    ASSERT_GE (result.count, 1) << describe (result);
+    EXPECT_NEAR (result.found[0].freqHz, (at + 2) * binHz, 1.5 * binHz) << describe (result);
+    for (int i = 0; i < result.count; ++i)
+        for (int j = i + 1; j < result.count; ++j)
+            EXPECT_GE (std::abs (result.found[i].freqHz - result.found[j].freqHz), 2.0 * binHz) << describe (result);
+}

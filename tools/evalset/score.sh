@@ -12,6 +12,8 @@
 # runs on the dry version of every clip with resonances: a pick elsewhere
 # within one bin of a pick on the dry take is a peak the instrument itself
 # carries (counted apart in the table; the targets count it as elsewhere).
+# Two of Find's picks on one take within two bins of each other (one resonance
+# reported twice, which would put two notches on it) fail the run (exit 1).
 #   --check       exit 1 unless Find finds at least 75 % of the resonances, puts
 #                 at most one pick in five elsewhere, and at most one pick in
 #                 all on the clean clips
@@ -105,6 +107,13 @@ awk -v methods="${methods[*]}" -v check="$check" -v detail="$detail" '
         }
         return n
     }
+    # Find must not report one resonance twice (two notches on one place):
+    # names the first two picks of one method on one clip within two bins.
+    function twice(m, c,   i, j) {
+        for (i = 1; i <= npick[m, c]; i++) for (j = i + 1; j <= npick[m, c]; j++)
+            if (abs(pick[m, c, i] - pick[m, c, j]) < 2 * rate[c] / 2048) return pick[m, c, i] " and " pick[m, c, j] " Hz"
+        return ""
+    }
     function pct(a, b) { return b ? sprintf("%.0f %%", 100 * a / b) : "-" }
     function joined(n, a, k1, k2,   s, i) { for (i = 1; i <= n; i++) s = s " " (k2 == "" ? a[k1, i] : a[k1, k2, i]); return n ? s : " -" }
     END {
@@ -137,6 +146,12 @@ awk -v methods="${methods[*]}" -v check="$check" -v detail="$detail" '
             print line
         }
         if (methods !~ /find/) exit 0
+        for (ci = 1; ci <= nclips; ci++)
+            for (k = 1; k <= 2; k++) {
+                m = k == 1 ? "find" : "find-dry"; same = twice(m, clips[ci])
+                if (same != "") { printf "score: Find reported one resonance twice on %s%s: %s\n", clips[ci], k == 2 ? " (dry)" : "", same > "/dev/stderr"; doubled = 1 }
+            }
+        if (doubled) exit 1
         ok = found["find"] >= 0.75 * injected["find"] && elsewhere["find"] <= 0.2 * onres["find"] && clean["find"] <= 1
         printf "\nFind %s the targets (found >= 75 %%, elsewhere <= 1 pick in 5, <= 1 pick on clean clips).\n", ok ? "meets" : "misses"
         if (check && !ok) exit 1
