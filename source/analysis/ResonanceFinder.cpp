@@ -1,7 +1,5 @@
 #include "analysis/ResonanceFinder.h"
 
-#include "analysis/EqualTemperament.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -57,16 +55,6 @@ constexpr float BOOST_READS_LOW_DB = 4.5f;
 constexpr float LOWEST_Q = 10.0f, HIGHEST_Q = 100.0f;
 // Candidates closer than this are one peak, reported once.
 constexpr double SAME_PEAK_BINS = 2.0;
-
-// A take played on the equal-tempered scale (its steady partials lean toward
-// the pitches by 0.2 or more; partials spread anywhere come to about 0): a
-// candidate within 12 cents of a pitch must stand 2 dB more over both
-// limits, as the partials of many notes pile up there, and one between the
-// pitches 1 dB less. A take off the scale is judged as before.
-constexpr double SCALE_LEAN = 0.2;
-constexpr double AT_PITCH_CENTS = 12.0;
-constexpr float AT_PITCH_DB = 2.0f;
-constexpr float BETWEEN_PITCHES_DB = -1.0f;
 
 // A steady tone: a sinusoid in 90 % of the frames or more, standing 10 dB
 // or more above its neighbours on average, its own level varying by 3 dB or
@@ -378,14 +366,10 @@ FinderResult ResonanceFinder::find() noexcept
     const int tones = result.count;
 
     const double binHz = sampleRate / frameSize;
-    const bool onScale = playedOnScale (lo, hi);
     for (int i = 0; i < count && result.count < FinderResult::MAX_FOUND; ++i)
     {
         const auto& c = best[i];
-        const bool atPitch = std::abs (equal_temperament::centsFromPitch (c.freqHz)) < AT_PITCH_CENTS;
-        const float shift = ! onScale ? 0.0f : atPitch ? AT_PITCH_DB : BETWEEN_PITCHES_DB;
-        const float absoluteDb = ABSOLUTE_DB + shift, relativeDb = RELATIVE_DB + shift;
-        if (c.score < absoluteDb || c.score - typical < relativeDb || c.narrowWidth < NARROWEST_BINS)
+        if (c.score < ABSOLUTE_DB || c.score - typical < RELATIVE_DB || c.narrowWidth < NARROWEST_BINS)
             continue;
         bool tone = false;
         for (int t = 0; t < tones; ++t)
@@ -403,8 +387,8 @@ FinderResult ResonanceFinder::find() noexcept
         found.freqHz = c.freqHz;
         found.boostDb = c.score + BOOST_READS_LOW_DB;
         found.q = std::clamp ((float) (c.freqHz / (std::max (c.wideWidth, 1.0f) * binHz)), LOWEST_Q, HIGHEST_Q);
-        const float overAbsolute = std::min ((c.score - absoluteDb) / 4.0f + 0.5f, 1.0f);
-        const float overTypical = std::min ((c.score - typical - relativeDb) / 4.0f + 0.5f, 1.0f);
+        const float overAbsolute = std::min ((c.score - ABSOLUTE_DB) / 4.0f + 0.5f, 1.0f);
+        const float overTypical = std::min ((c.score - typical - RELATIVE_DB) / 4.0f + 0.5f, 1.0f);
         found.confidence = std::clamp (0.5f * overAbsolute + 0.5f * overTypical, 0.0f, 1.0f);
     }
     return result;
@@ -440,8 +424,12 @@ void ResonanceFinder::addSteadyTones (FinderResult& result, int lo, int hi) cons
         if (! highest)
             continue;
 
+        // Where in the bin: the mean phase advance beyond the bin's own,
+        // a quarter turn for each bin away (a hop is a quarter of a frame).
         const float b = meanAt (k);
-        const auto freqHz = (float) toneHz (k);
+        const double turns = std::atan2 ((double) toneSin[(size_t) k], (double) toneCos[(size_t) k]) / (2.0 * 3.14159265358979323846);
+        const double offset = std::clamp (4.0 * turns, -1.0, 1.0);
+        const auto freqHz = (float) (((double) k + offset) * binHz);
 
         const float spread = spreadAt (k);
         auto& found = result.found[result.count++];
@@ -450,29 +438,6 @@ void ResonanceFinder::addSteadyTones (FinderResult& result, int lo, int hi) cons
         found.q = HIGHEST_Q;
         found.confidence = std::clamp (0.5f + (b - TONE_CONTRAST_DB) / 20.0f, 0.0f, 1.0f) * std::clamp (1.5f - spread / TONE_SPREAD_DB, 0.0f, 1.0f);
     }
-}
-
-double ResonanceFinder::toneHz (int k) const noexcept
-{
-    // Where in the bin: the mean phase advance beyond the bin's own, a
-    // quarter turn for each bin away (a hop is a quarter of a frame).
-    const double turns = std::atan2 ((double) toneSin[(size_t) k], (double) toneCos[(size_t) k]) / (2.0 * 3.14159265358979323846);
-    const double offset = std::clamp (4.0 * turns, -1.0, 1.0);
-    return ((double) k + offset) * (sampleRate / frameSize);
-}
-
-bool ResonanceFinder::playedOnScale (int lo, int hi) const noexcept
-{
-    // The partials: bins where a steady sinusoid stood well above its
-    // neighbours, each as often as it was heard.
-    equal_temperament::ScaleLean lean;
-    for (int k = lo + 1; k < hi; ++k)
-    {
-        const auto i = (size_t) k;
-        if (toneCount[i] >= FEWEST_FRAMES && toneSum[i] / toneCount[i] >= TONE_CONTRAST_DB)
-            lean.add (toneHz (k), (double) toneCount[i]);
-    }
-    return lean.lean() >= SCALE_LEAN;
 }
 
 std::size_t ResonanceFinder::memoryBytes() const noexcept

@@ -33,11 +33,9 @@ struct FinderResult
 // phase does not advance steadily from frame to frame), and measures how far
 // it stands above its neighbours that are not carrying one either; and,
 // separately, at frames where the neighbourhood as a whole is noise-like.
-// A resonance stands out in both, over many frames (and more is asked of a
-// peak on a pitch of the scale when the take is played on it, since the
-// partials of many notes pile up there). A whistle or a ringing tone is the
-// other thing that stays put: a steady sinusoid in nearly every frame, at
-// one level, while the notes come and go around it. The
+// A resonance stands out in both, over many frames. A whistle or a ringing
+// tone is the other thing that stays put: a steady sinusoid in nearly every
+// frame, at one level, while the notes come and go around it. The
 // statistics are running sums per bin, and the decision is taken from them
 // alone, so the same frames give the same answer on every run.
 //
@@ -105,8 +103,6 @@ private:
     void accumulate (const float* magnitudeDb, int lo, int hi) noexcept;
     int collectCandidates (Candidate* best, int lo, int hi) const noexcept;
     void addSteadyTones (FinderResult& result, int lo, int hi) const noexcept;
-    double toneHz (int bin) const noexcept; // a steady sinusoid's frequency, from its phase
-    bool playedOnScale (int lo, int hi) const noexcept;
 
     double sampleRate = 48000.0;
     int frameSize = 2048;

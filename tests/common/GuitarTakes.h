@@ -48,12 +48,10 @@ struct Pluck
     double seconds;  // until it is damped
     float level = 0.1f;
     double ringSeconds = 1.2; // how long its lowest partial takes to fall by 60 dB
-    double stretch = 1.0e-4;  // how far its partials run sharp (0: an ideal string's, on the harmonics)
 };
 
 // One plucked note: its partials to 12 kHz (a little stretched, as a real
-// string's are, unless told otherwise), the n-th at 1/n, each falling
-// faster than the one below;
+// string's are), the n-th at 1/n, each falling faster than the one below;
 // the pick's click, 3 ms of noise, at its start.
 inline void addPluck (std::vector<float>& take, double sampleRate, const Pluck& p, juce::Random& random)
 {
@@ -61,7 +59,7 @@ inline void addPluck (std::vector<float>& take, double sampleRate, const Pluck& 
     const auto length = std::min (take.size() - std::min (start, take.size()), (size_t) (p.seconds * sampleRate));
     for (int n = 1; n < 64; ++n)
     {
-        const double hz = n * p.f0 * std::sqrt (1.0 + p.stretch * n * n);
+        const double hz = n * p.f0 * std::sqrt (1.0 + 1.0e-4 * n * n);
         if (hz > 12000.0 || hz > 0.45 * sampleRate)
             break;
         const double decayPerSample = std::pow (0.001, 1.0 / (p.ringSeconds / (1.0 + 0.15 * n) * sampleRate));
@@ -94,10 +92,8 @@ enum class Playing
     attacks    // short palm-muted notes: the partials die within 60 ms
 };
 
-// A take of `seconds` in one way of playing, on notes of E minor (the
-// equal-tempered scale's pitches, A = 440 Hz), its strings' partials
-// stretched by `stretch` (see Pluck).
-inline std::vector<float> guitarTake (Playing playing, double sampleRate, double seconds, juce::int64 randomStart = 7, double stretch = 1.0e-4)
+// A take of `seconds` in one way of playing, on notes of E minor.
+inline std::vector<float> guitarTake (Playing playing, double sampleRate, double seconds, juce::int64 randomStart = 7)
 {
     static const double scale[] = { 164.8, 196.0, 220.0, 246.9, 293.7, 329.6, 392.0, 440.0, 493.9, 587.3, 659.3 };
     static const double chords[4][4] = { { 82.4, 123.5, 164.8, 196.0 },
@@ -110,21 +106,21 @@ inline std::vector<float> guitarTake (Playing playing, double sampleRate, double
     {
         case Playing::line:
             for (int i = 0; i * 0.25 < seconds; ++i)
-                addPluck (take, sampleRate, { i * 0.25, scale[(i * 7 + i / 5) % 11], 0.3, 0.12f, 1.2, stretch }, random);
+                addPluck (take, sampleRate, { i * 0.25, scale[(i * 7 + i / 5) % 11], 0.3, 0.12f }, random);
             break;
         case Playing::strums:
             for (int i = 0; i * 0.5 < seconds; ++i)
                 for (int s = 0; s < 4; ++s)
-                    addPluck (take, sampleRate, { i * 0.5 + 0.012 * s, chords[(i / 2) % 4][s], 0.5, 0.06f, 1.2, stretch }, random);
+                    addPluck (take, sampleRate, { i * 0.5 + 0.012 * s, chords[(i / 2) % 4][s], 0.5, 0.06f }, random);
             break;
         case Playing::sustained:
             for (int i = 0; i * 4.0 < seconds; ++i)
                 for (int s = 0; s < 4; ++s)
-                    addPluck (take, sampleRate, { i * 4.0 + 0.01 * s, chords[0][s], 4.0, 0.06f, 8.0, stretch }, random);
+                    addPluck (take, sampleRate, { i * 4.0 + 0.01 * s, chords[0][s], 4.0, 0.06f, 8.0 }, random);
             break;
         case Playing::attacks:
             for (int i = 0; i * 0.125 < seconds; ++i)
-                addPluck (take, sampleRate, { i * 0.125, scale[(i * 3) % 5], 0.1, 0.15f, 0.06, stretch }, random);
+                addPluck (take, sampleRate, { i * 0.125, scale[(i * 3) % 5], 0.1, 0.15f, 0.06 }, random);
             break;
     }
     addStringNoise (take, 3.0e-4f, randomStart + 1);

@@ -2,8 +2,7 @@
 // takes: what it must find (one resonance, a high one, a steady whistle; a
 // close pair and one only the attacks show, not yet), what it must leave
 // alone (the notes' partials, a held chord's, a body's and a pickup's broad
-// peaks), the more it asks of a peak on the scale's pitches, and the same
-// answer every time.
+// peaks), and the same answer every time.
 #include "analysis/PeakDetector.h"
 #include "analysis/ResonanceFinder.h"
 #include "common/GuitarTakes.h"
@@ -283,36 +282,4 @@ TEST (ResonanceFinder, ReportsAPeakOnceWhenTwoCandidatesCentreOnIt)
     for (int i = 0; i < result.count; ++i)
         for (int j = i + 1; j < result.count; ++j)
             EXPECT_GE (std::abs (result.found[i].freqHz - result.found[j].freqHz), 2.0 * binHz) << describe (result);
-}
-
-TEST (ResonanceFinder, APeakOnTheScalesPitchesMustStandHigher)
-{
-    // Chords strummed on ideal strings: every partial falls on a pitch of
-    // the scale or within a few cents, so partials of many notes pile up
-    // there, and a narrow peak on a pitch (A7) must stand higher than one
-    // between two (a quarter-tone above it). On stretched strings, whose
-    // partials spread off the pitches, the same peak on A7 is found.
-    constexpr double rate = 48000.0;
-    const struct
-    {
-        const char* name;
-        double stretch, hz;
-        bool found;
-    } cases[] = {
-        { "ideal strings, a peak on A7", 0.0, 3520.0, false },
-        { "ideal strings, a peak between A7 and A#7", 0.0, 3622.5, true },
-        { "stretched strings, a peak on A7", 1.0e-4, 3520.0, true },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        const Resonance peak { c.hz, 12.0, 45.0 };
-        auto take = guitarTake (Playing::strums, rate, 15.0, 7, c.stretch);
-        addResonance (take, rate, peak);
-        FinderRig rig (rate);
-        rig.play (take);
-        const auto result = rig.finder.find();
-        EXPECT_EQ (foundNear (result, peak, rate), c.found) << describe (result);
-        EXPECT_LE (result.count, 1) << describe (result);
-    }
 }

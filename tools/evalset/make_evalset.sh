@@ -12,10 +12,12 @@
 # main set, truth-NAME.csv for the others).
 #
 # NAME is "main" (the default: the set the README's table is measured on) or
-# one of two held-out sets, "held-out-1" and "held-out-2": 40 takes each, made
-# the same way from lines, keys, programs and resonances drawn at random once
-# (their tables are below, fixed). A change tuned on the main set is checked
-# on them, so that it is not a fit to the main set's 32 takes.
+# one of three held-out sets, "held-out-1", "held-out-2" and "held-out-3": 40
+# takes each, made the same way from lines, keys, programs and resonances
+# drawn at random once (their tables are below, fixed). A change tuned on the
+# main set is checked on them, so that it is not a fit to the main set's 32
+# takes; held-out-3 was drawn last, to check changes that were tried because
+# of what the first two showed.
 #
 # Sources: the guitar programs of the FluidR3 GM sound font (fluidsynth) and
 # the recorded guitar patches of freepats (timidity), both with reverb and
@@ -162,6 +164,51 @@ k37 fs 26 mute      6 375 16 48000 24 2 -
 k38 fs 27 pick      3 354 19 48000 16 1 -
 k39 fs 25 line      8 615 19 44100 24 1 -
 k40 fp 27 line      8 298 15 44100 16 1 -
+"
+
+# The third, drawn the same way (once more, with a resonance now and then
+# 80 Hz above the one before).
+CLIPS_HELD_OUT_3="
+n01 fp 30 arp      11 469 20 48000 16 1 4580/11/44
+n02 fp 28 arp       1 367 20 44100 24 2 5260/13/41
+n03 fs 27 mute      3 597 19 44100 16 1 9430/18/52,9510/15/44
+n04 fp 28 strum     7 242 16 48000 24 2 2860/10/32
+n05 fs 24 pick      9 235 12 48000 16 1 3980/9/42,7370/13/30
+n06 fp 28 line     10 408 13 44100 16 1 3990/17/42,4070/14/46
+n07 fs 27 pick     11 502 19 48000 24 1 1830/11/50,6680/18/41
+n08 fs 31 arp      10 616 18 44100 24 2 4590/12/54,7740/18/40,7820/9/52
+n09 fp 25 arp       8 597 17 48000 16 1 4660/16/35,4740/17/50
+n10 fs 31 arp       1 505 19 44100 16 1 8440/18/45,8520/15/33
+n11 fs 27 arp       3 493 15 48000 24 1 2430/16/45,5060/11/37
+n12 fp 25 arp       4 316 19 48000 16 2 6580/16/51
+n13 fs 29 sustain   6 562 18 44100 16 1 8070/11/51
+n14 fp 30 sustain   2 364 19 48000 16 2 6090/15/46,3280/17/38
+n15 fs 25 sustain   2 214 20 44100 24 1 9060/14/38,1970/14/39
+n16 fs 28 mute      9 264 20 48000 16 2 6100/15/41
+n17 fp 29 sustain   3 387 16 44100 16 1 1800/15/32,1880/14/31
+n18 fs 30 line     11 416 17 44100 24 2 6780/12/44,3610/16/36,2610/9/39
+n19 fp 27 mute      7 637 12 48000 16 2 1620/13/30,1790/11/32,3140/15/44
+n20 fs 27 mute      7 372 20 44100 24 1 6040/14/37
+n21 fp 26 strum     1 540 18 44100 16 1 7890/15/30
+n22 fs 29 arp       9 374 12 48000 16 1 4330/17/33,7320/16/46,3320/17/52
+n23 fs 31 arp       2 646 20 44100 16 1 3130/10/42
+n24 fp 29 strum     1 364 12 48000 16 2 4320/18/47
+n25 fs 31 pick      1 494 12 44100 16 1 7400/15/48,7970/12/38
+n26 fp 27 arp       7 222 17 48000 16 1 2250/12/38,3980/18/41
+n27 fs 26 pick      9 614 14 48000 16 2 6200/10/31
+n28 fp 30 arp       2 630 18 48000 16 1 8310/17/48
+n29 fs 31 sustain  10 418 15 48000 24 1 5570/16/32,5650/18/48,5730/13/46
+n30 fs 31 mute      4 545 13 48000 16 1 7280/16/41,9520/11/39
+n31 fp 26 arp       5 572 14 44100 16 1 6110/14/44
+n32 fs 24 strum     5 239 18 44100 24 2 3040/12/40
+n33 fs 28 pick      6 363 17 48000 16 2 -
+n34 fp 29 pick      1 449 18 48000 24 1 -
+n35 fs 27 mute      9 252 13 48000 24 2 -
+n36 fp 28 arp       3 643 20 48000 24 2 -
+n37 fs 27 mute     10 399 13 44100 24 2 -
+n38 fs 26 pick      3 485 14 44100 16 2 -
+n39 fs 30 pick     10 221 12 48000 24 1 -
+n40 fp 28 line     11 258 12 48000 24 1 -
 "
 
 die() { echo "make_evalset: $*" >&2; exit 1; }
@@ -350,12 +397,13 @@ main() {
         set=$2
         shift 2
     fi
-    (($# == 1)) || die "usage: make_evalset.sh [--set main|held-out-1|held-out-2] OUT_DIR"
+    (($# == 1)) || die "usage: make_evalset.sh [--set main|held-out-1|held-out-2|held-out-3] OUT_DIR"
     case $set in
         main) clips=$CLIPS DICE_OFFSET=17 truth=truth.csv ;;
         held-out-1) clips=$CLIPS_HELD_OUT_1 DICE_OFFSET=1234 truth=truth-held-out-1.csv ;;
         held-out-2) clips=$CLIPS_HELD_OUT_2 DICE_OFFSET=4321 truth=truth-held-out-2.csv ;;
-        *) die "unknown set '$set' (main, held-out-1 or held-out-2)" ;;
+        held-out-3) clips=$CLIPS_HELD_OUT_3 DICE_OFFSET=5678 truth=truth-held-out-3.csv ;;
+        *) die "unknown set '$set' (main, held-out-1, held-out-2 or held-out-3)" ;;
     esac
     check_packages
     OUT=$1
