@@ -50,6 +50,13 @@ constexpr int CANDIDATES_KEPT = 12;
 constexpr float ABSOLUTE_DB = 6.5f;
 constexpr float RELATIVE_DB = 3.0f;
 constexpr float NARROWEST_BINS = 1.8f;
+// On a take whose candidates all stand low (short, muted notes with string
+// noise between them, where the statistics read mostly the noise), a
+// resonance that only the attacks bring out reads under 6.5 dB. There it is
+// enough to stand 5 dB above the neighbours, so long as it stands 4.5 dB
+// above the typical candidate: the limit eases with the typical candidate.
+constexpr float QUIET_ABSOLUTE_DB = 5.0f;
+constexpr float QUIET_RELATIVE_DB = 4.5f;
 // Both statistics read a boost about 4.5 dB low (they average its skirts in).
 constexpr float BOOST_READS_LOW_DB = 4.5f;
 constexpr float LOWEST_Q = 10.0f, HIGHEST_Q = 100.0f;
@@ -365,11 +372,13 @@ FinderResult ResonanceFinder::find() noexcept
     addSteadyTones (result, lo, hi);
     const int tones = result.count;
 
+    // (With two candidates or fewer there is no typical one to ease by.)
+    const float absolute = count > 2 ? std::clamp (typical + QUIET_RELATIVE_DB, QUIET_ABSOLUTE_DB, ABSOLUTE_DB) : ABSOLUTE_DB;
     const double binHz = sampleRate / frameSize;
     for (int i = 0; i < count && result.count < FinderResult::MAX_FOUND; ++i)
     {
         const auto& c = best[i];
-        if (c.score < ABSOLUTE_DB || c.score - typical < RELATIVE_DB || c.narrowWidth < NARROWEST_BINS)
+        if (c.score < absolute || c.score - typical < RELATIVE_DB || c.narrowWidth < NARROWEST_BINS)
             continue;
         bool tone = false;
         for (int t = 0; t < tones; ++t)
@@ -387,7 +396,7 @@ FinderResult ResonanceFinder::find() noexcept
         found.freqHz = c.freqHz;
         found.boostDb = c.score + BOOST_READS_LOW_DB;
         found.q = std::clamp ((float) (c.freqHz / (std::max (c.wideWidth, 1.0f) * binHz)), LOWEST_Q, HIGHEST_Q);
-        const float overAbsolute = std::min ((c.score - ABSOLUTE_DB) / 4.0f + 0.5f, 1.0f);
+        const float overAbsolute = std::min ((c.score - absolute) / 4.0f + 0.5f, 1.0f);
         const float overTypical = std::min ((c.score - typical - RELATIVE_DB) / 4.0f + 0.5f, 1.0f);
         found.confidence = std::clamp (0.5f * overAbsolute + 0.5f * overTypical, 0.0f, 1.0f);
     }

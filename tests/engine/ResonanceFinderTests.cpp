@@ -1,6 +1,6 @@
 // The finder on its own, fed the analyzer's frames of synthetic guitar
-// takes: what it must find (one resonance, a high one, a steady whistle; a
-// close pair and one only the attacks show, not yet), what it must leave
+// takes: what it must find (one resonance, a high one, one only the attacks
+// show, a steady whistle; a close pair, not yet), what it must leave
 // alone (the notes' partials, a held chord's, a body's and a pickup's broad
 // peaks), and the same answer every time.
 #include "analysis/PeakDetector.h"
@@ -86,6 +86,10 @@ TEST (ResonanceFinder, FindsResonancesWhateverIsPlayed)
         { "one, under strummed chords", Playing::strums, 44100.0, { { 2600.0, 15.0, 45.0 } } },
         { "one, under strummed chords at 48 kHz", Playing::strums, 48000.0, { { 2600.0, 15.0, 45.0 } } },
         { "a high one", Playing::strums, 48000.0, { { 9600.0, 15.0, 50.0 } } },
+        // Short muted notes and string noise between them: only the attacks
+        // bring it out, so it reads low, but the rest of the take reads lower.
+        { "one only the palm-muted attacks show", Playing::attacks, 48000.0, { { 3300.0, 14.0, 40.0 } } },
+        { "one only the attacks show, higher, at 44.1 kHz", Playing::attacks, 44100.0, { { 5000.0, 12.0, 40.0 } } },
     };
     for (const auto& c : cases)
     {
@@ -113,28 +117,15 @@ TEST (ResonanceFinder, FindsResonancesWhateverIsPlayed)
 }
 
 // What the finder does not do yet (see the README's evaluation): a pair 80 Hz
-// apart reads as one peak, and a resonance that only the palm-muted attacks
-// bring out does not stand out of the frames between them. Kept here, not
-// run, so the day the finder does, the test says so.
-TEST (ResonanceFinder, DISABLED_FindsAClosePairAndOneOnlyTheAttacksShow)
+// apart reads as one peak. Kept here, not run, so the day the finder does,
+// the test says so.
+TEST (ResonanceFinder, DISABLED_FindsAClosePair)
 {
-    const struct
-    {
-        const char* name;
-        Playing playing;
-        std::vector<Resonance> resonances;
-    } cases[] = {
-        { "a close pair", Playing::strums, { { 3000.0, 13.0, 50.0 }, { 3080.0, 12.0, 50.0 } } },
-        { "one that only the attacks show", Playing::attacks, { { 3300.0, 14.0, 40.0 } } },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        const auto result = findIn (c.playing, 48000.0, c.resonances);
-        EXPECT_EQ (result.count, (int) c.resonances.size()) << describe (result);
-        for (const auto& r : c.resonances)
-            EXPECT_TRUE (foundNear (result, r, 48000.0)) << r.hz << " Hz; " << describe (result);
-    }
+    const std::vector<Resonance> pair { { 3000.0, 13.0, 50.0 }, { 3080.0, 12.0, 50.0 } };
+    const auto result = findIn (Playing::strums, 48000.0, pair);
+    EXPECT_EQ (result.count, 2) << describe (result);
+    for (const auto& r : pair)
+        EXPECT_TRUE (foundNear (result, r, 48000.0)) << r.hz << " Hz; " << describe (result);
 }
 
 TEST (ResonanceFinder, FindsAWhistleThatStaysWhileTheNotesMove)
