@@ -359,12 +359,15 @@ FinderResult ResonanceFinder::find() noexcept
     Candidate best[CANDIDATES_KEPT];
     const int count = collectCandidates (best, lo, hi);
 
-    // The take's typical candidate: the median of ranks 3 to 12.
-    float typical = 0.0f;
+    // The take's typical candidate: the median of ranks 3 to 12, and the
+    // limit that eases with it (with two candidates or fewer there is no
+    // typical one to ease by).
+    float typical = 0.0f, absolute = ABSOLUTE_DB;
     if (count > 2)
     {
         const int n = count - 2, middle = 2 + n / 2;
         typical = n % 2 == 1 ? best[middle].score : 0.5f * (best[middle - 1].score + best[middle].score);
+        absolute = std::clamp (typical + QUIET_RELATIVE_DB, QUIET_ABSOLUTE_DB, ABSOLUTE_DB);
     }
 
     // Steady tones first: one also lifts its neighbourhood's statistics, and
@@ -372,8 +375,6 @@ FinderResult ResonanceFinder::find() noexcept
     addSteadyTones (result, lo, hi);
     const int tones = result.count;
 
-    // (With two candidates or fewer there is no typical one to ease by.)
-    const float absolute = count > 2 ? std::clamp (typical + QUIET_RELATIVE_DB, QUIET_ABSOLUTE_DB, ABSOLUTE_DB) : ABSOLUTE_DB;
     const double binHz = sampleRate / frameSize;
     for (int i = 0; i < count && result.count < FinderResult::MAX_FOUND; ++i)
     {
