@@ -57,6 +57,12 @@ constexpr float NARROWEST_BINS = 1.8f;
 // above the typical candidate: the limit eases with the typical candidate.
 constexpr float QUIET_ABSOLUTE_DB = 5.0f;
 constexpr float QUIET_RELATIVE_DB = 4.5f;
+// On a take whose candidates are scattered widely (a note repeated for the
+// whole take, all of its partials standing high), 3 dB above the typical
+// one is nothing out of the way: there a resonance must stand out of the
+// others by this many times their own scatter (the median distance of ranks
+// 3 to 12 from the typical candidate) as well.
+constexpr float SCATTERS_ABOVE_TYPICAL = 2.5f;
 // Both statistics read a boost about 4.5 dB low (they average its skirts in).
 constexpr float BOOST_READS_LOW_DB = 4.5f;
 constexpr float LOWEST_Q = 10.0f, HIGHEST_Q = 100.0f;
@@ -359,15 +365,26 @@ FinderResult ResonanceFinder::find() noexcept
     Candidate best[CANDIDATES_KEPT];
     const int count = collectCandidates (best, lo, hi);
 
-    // The take's typical candidate: the median of ranks 3 to 12, and the
-    // limit that eases with it (with two candidates or fewer there is no
-    // typical one to ease by).
-    float typical = 0.0f, absolute = ABSOLUTE_DB;
+    // The take's typical candidate: the median of ranks 3 to 12, the limit
+    // that eases with it, and how far above it a resonance must stand (with
+    // two candidates or fewer there is no typical one).
+    float typical = 0.0f, absolute = ABSOLUTE_DB, relative = RELATIVE_DB;
     if (count > 2)
     {
-        const int n = count - 2, middle = 2 + n / 2;
-        typical = n % 2 == 1 ? best[middle].score : 0.5f * (best[middle - 1].score + best[middle].score);
+        const int n = count - 2;
+        const auto median = [n] (float* values)
+        {
+            std::sort (values, values + n);
+            return n % 2 == 1 ? values[n / 2] : 0.5f * (values[n / 2 - 1] + values[n / 2]);
+        };
+        float rest[CANDIDATES_KEPT];
+        for (int i = 0; i < n; ++i)
+            rest[i] = best[i + 2].score;
+        typical = median (rest);
         absolute = std::clamp (typical + QUIET_RELATIVE_DB, QUIET_ABSOLUTE_DB, ABSOLUTE_DB);
+        for (int i = 0; i < n; ++i)
+            rest[i] = std::abs (best[i + 2].score - typical);
+        relative = std::max (RELATIVE_DB, SCATTERS_ABOVE_TYPICAL * median (rest));
     }
 
     // Steady tones first: one also lifts its neighbourhood's statistics, and
@@ -379,7 +396,7 @@ FinderResult ResonanceFinder::find() noexcept
     for (int i = 0; i < count && result.count < FinderResult::MAX_FOUND; ++i)
     {
         const auto& c = best[i];
-        if (c.score < absolute || c.score - typical < RELATIVE_DB || c.narrowWidth < NARROWEST_BINS)
+        if (c.score < absolute || c.score - typical < relative || c.narrowWidth < NARROWEST_BINS)
             continue;
         bool tone = false;
         for (int t = 0; t < tones; ++t)
@@ -398,7 +415,7 @@ FinderResult ResonanceFinder::find() noexcept
         found.boostDb = c.score + BOOST_READS_LOW_DB;
         found.q = std::clamp ((float) (c.freqHz / (std::max (c.wideWidth, 1.0f) * binHz)), LOWEST_Q, HIGHEST_Q);
         const float overAbsolute = std::min ((c.score - absolute) / 4.0f + 0.5f, 1.0f);
-        const float overTypical = std::min ((c.score - typical - RELATIVE_DB) / 4.0f + 0.5f, 1.0f);
+        const float overTypical = std::min ((c.score - typical - relative) / 4.0f + 0.5f, 1.0f);
         found.confidence = std::clamp (0.5f * overAbsolute + 0.5f * overTypical, 0.0f, 1.0f);
     }
     return result;

@@ -89,7 +89,8 @@ enum class Playing
     line,      // single notes moving, four a second
     strums,    // four chords, strummed twice a second
     sustained, // one chord held the whole take, struck again every 4 s
-    attacks    // short palm-muted notes: the partials die within 60 ms
+    attacks,   // short palm-muted notes: the partials die within 60 ms
+    repeated   // one high note (F6) picked over and over, three times a second
 };
 
 // A take of `seconds` in one way of playing, on notes of E minor.
@@ -121,6 +122,10 @@ inline std::vector<float> guitarTake (Playing playing, double sampleRate, double
         case Playing::attacks:
             for (int i = 0; i * 0.125 < seconds; ++i)
                 addPluck (take, sampleRate, { i * 0.125, scale[(i * 3) % 5], 0.1, 0.15f, 0.06 }, random);
+            break;
+        case Playing::repeated:
+            for (int i = 0; i * 0.3 < seconds; ++i)
+                addPluck (take, sampleRate, { i * 0.3, 1396.9, 0.28, 0.12f, 0.8 }, random);
             break;
     }
     addStringNoise (take, 3.0e-4f, randomStart + 1);

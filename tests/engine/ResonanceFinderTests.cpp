@@ -1,7 +1,8 @@
 // The finder on its own, fed the analyzer's frames of synthetic guitar
 // takes: what it must find (one resonance, a high one, one only the attacks
-// show, a steady whistle; a close pair, not yet), what it must leave
-// alone (the notes' partials, a held chord's, a body's and a pickup's broad
+// show, a steady whistle; not yet a close pair, nor one under a note picked
+// over and over), what it must leave alone (the notes' partials, a held
+// chord's, one note's picked over and over, a body's and a pickup's broad
 // peaks), and the same answer every time.
 #include "analysis/PeakDetector.h"
 #include "analysis/ResonanceFinder.h"
@@ -128,6 +129,16 @@ TEST (ResonanceFinder, DISABLED_FindsAClosePair)
         EXPECT_TRUE (foundNear (result, r, 48000.0)) << r.hz << " Hz; " << describe (result);
 }
 
+// Nor, under one note picked over and over for the whole take, a resonance
+// between its partials: the partials stay put too, and the finder reports
+// nothing there rather than the partials.
+TEST (ResonanceFinder, DISABLED_FindsAResonanceUnderOneNotePickedOverAndOver)
+{
+    const Resonance resonance { 3500.0, 15.0, 40.0 };
+    const auto result = findIn (Playing::repeated, 48000.0, { resonance });
+    EXPECT_TRUE (foundNear (result, resonance, 48000.0)) << describe (result);
+}
+
 TEST (ResonanceFinder, FindsAWhistleThatStaysWhileTheNotesMove)
 {
     // A steady tone under a moving line, 30 dB below the notes: where it is,
@@ -160,6 +171,7 @@ TEST (ResonanceFinder, LeavesTheNotesAndBroadPeaksAlone)
         { "strummed chords", Playing::strums, {} },
         { "a held chord, rich in partials", Playing::sustained, {} },
         { "palm-muted attacks", Playing::attacks, {} },
+        { "one note picked over and over", Playing::repeated, {} },
         { "a body's broad mode and a pickup's peak", Playing::strums, { { 2500.0, 8.0, 2.0 }, { 4500.0, 6.0, 3.0 } } },
     };
     for (const auto& c : cases)
