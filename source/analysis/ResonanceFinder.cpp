@@ -371,20 +371,16 @@ FinderResult ResonanceFinder::find() noexcept
     float typical = 0.0f, absolute = ABSOLUTE_DB, relative = RELATIVE_DB;
     if (count > 2)
     {
-        const int n = count - 2;
-        const auto median = [n] (float* values)
-        {
-            std::sort (values, values + n);
-            return n % 2 == 1 ? values[n / 2] : 0.5f * (values[n / 2 - 1] + values[n / 2]);
-        };
-        float rest[CANDIDATES_KEPT];
-        for (int i = 0; i < n; ++i)
-            rest[i] = best[i + 2].score;
-        typical = median (rest);
+        // best is in order, strongest first: its middle is the median.
+        const int n = count - 2, middle = 2 + n / 2;
+        typical = n % 2 == 1 ? best[middle].score : 0.5f * (best[middle - 1].score + best[middle].score);
         absolute = std::clamp (typical + QUIET_RELATIVE_DB, QUIET_ABSOLUTE_DB, ABSOLUTE_DB);
+        float distance[CANDIDATES_KEPT];
         for (int i = 0; i < n; ++i)
-            rest[i] = std::abs (best[i + 2].score - typical);
-        relative = std::max (RELATIVE_DB, SCATTERS_ABOVE_TYPICAL * median (rest));
+            distance[i] = std::abs (best[i + 2].score - typical);
+        std::sort (distance, distance + n);
+        const float scatter = n % 2 == 1 ? distance[n / 2] : 0.5f * (distance[n / 2 - 1] + distance[n / 2]);
+        relative = std::max (RELATIVE_DB, SCATTERS_ABOVE_TYPICAL * scatter);
     }
 
     // Steady tones first: one also lifts its neighbourhood's statistics, and
