@@ -102,6 +102,12 @@ int argmaxOfThree (const float* m, int centre) noexcept
             best = k;
     return best;
 }
+
+// The median of n values already in order (either way round).
+float medianOfOrdered (const float* v, int n) noexcept
+{
+    return n % 2 == 1 ? v[n / 2] : 0.5f * (v[n / 2 - 1] + v[n / 2]);
+}
 } // namespace
 
 void ResonanceFinder::prepare (int size, int hop, double memory)
@@ -372,14 +378,16 @@ FinderResult ResonanceFinder::find() noexcept
     if (count > 2)
     {
         // best is in order, strongest first: its middle is the median.
-        const int n = count - 2, middle = 2 + n / 2;
-        typical = n % 2 == 1 ? best[middle].score : 0.5f * (best[middle - 1].score + best[middle].score);
-        absolute = std::clamp (typical + QUIET_RELATIVE_DB, QUIET_ABSOLUTE_DB, ABSOLUTE_DB);
-        float distance[CANDIDATES_KEPT];
+        const int n = count - 2;
+        float scores[CANDIDATES_KEPT], distance[CANDIDATES_KEPT];
         for (int i = 0; i < n; ++i)
-            distance[i] = std::abs (best[i + 2].score - typical);
+            scores[i] = best[i + 2].score;
+        typical = medianOfOrdered (scores, n);
+        absolute = std::clamp (typical + QUIET_RELATIVE_DB, QUIET_ABSOLUTE_DB, ABSOLUTE_DB);
+        for (int i = 0; i < n; ++i)
+            distance[i] = std::abs (scores[i] - typical);
         std::sort (distance, distance + n);
-        const float scatter = n % 2 == 1 ? distance[n / 2] : 0.5f * (distance[n / 2 - 1] + distance[n / 2]);
+        const float scatter = medianOfOrdered (distance, n);
         relative = std::max (RELATIVE_DB, SCATTERS_ABOVE_TYPICAL * scatter);
     }
 
