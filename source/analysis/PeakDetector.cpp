@@ -129,7 +129,7 @@ void AnalyzerState::updateBins (const float* binRe, const float* binIm, int from
     }
 }
 
-void AnalyzerState::analyseFrame (double sr, std::atomic<float>* published) noexcept
+void AnalyzerState::transformFrame (double sr) noexcept
 {
     // Oldest sample first: from the write position to the end, then the start.
     const int oldest = historyWritePos;
@@ -140,13 +140,23 @@ void AnalyzerState::analyseFrame (double sr, std::atomic<float>* published) noex
         frame[(size_t) i] = history[(size_t) (i - firstRun)] * windowTable[(size_t) i];
 
     fft.transform (frame.data());
-    const float* const binRe = fft.real();
-    const float* const binIm = fft.imag();
-
-    const auto [lowBin, highBin] = searchBins (sr);
-
     const auto [updateFrom, updateEnd] = magnitudeBins (sr);
-    updateBins (binRe, binIm, updateFrom, updateEnd);
+    updateBins (fft.real(), fft.imag(), updateFrom, updateEnd);
+}
+
+void AnalyzerState::clearHistory() noexcept
+{
+    std::fill (history.begin(), history.end(), 0.0f);
+    std::fill (previousPhase.begin(), previousPhase.end(), 0.0f);
+    historyWritePos = 0;
+    hopCounter = 0;
+    frameReady = false;
+}
+
+void AnalyzerState::analyseFrame (double sr, std::atomic<float>* published) noexcept
+{
+    transformFrame (sr);
+    const auto [lowBin, highBin] = searchBins (sr);
 
     // Neighbours beyond the ends of the spectrum (only at rates below about
     // 24.2 kHz or above 384 kHz) count as the end bin itself.

@@ -44,6 +44,13 @@ struct AnalyzerState
     // Windows and transforms the newest FRAME_SIZE samples, updates the scores
     // and publishes the frequencies of the four strongest learned peaks (or -1).
     void analyseFrame (double sampleRate, std::atomic<float>* published) noexcept;
+    // Only its first part: windows and transforms the newest FRAME_SIZE
+    // samples and brings magnitudeDb and the phase advance of magnitudeBins
+    // up to date, the scores left as they are.
+    void transformFrame (double sampleRate) noexcept;
+    // An empty history and no phase from before, as after construction (the
+    // scores are left).
+    void clearHistory() noexcept;
 
     // Magnitude, phase and smoothed phase advance of bins from..to-1.
     void updateBins (const float* binRe, const float* binIm, int from, int to) noexcept;

@@ -58,11 +58,20 @@ void Learner::AnalyzerThread::run()
 
 void Learner::analyseHop (float (&hop)[AnalyzerState::HOP_SIZE]) noexcept
 {
-    analyzerState.pushSamples (hop, analysisRing.read (hop, AnalyzerState::HOP_SIZE));
+    const int count = analysisRing.read (hop, AnalyzerState::HOP_SIZE);
+    analyzerState.pushSamples (hop, count);
     if (analyzerState.frameReady)
     {
         analyzerState.frameReady = false;
         analyseFrame();
+    }
+    // From 88.2 kHz up the finder reads frames of its own, from the hop
+    // brought down to 44.1 or 48 kHz.
+    if (keepFinderRate() > 1 && finderFrames.push (hop, count))
+    {
+        finderFrames.addTo (finder);
+        if (++finderFrameCount % FRAMES_PER_SUGGESTION == 0)
+            suggestions.publish (finder.find());
     }
 }
 
@@ -103,20 +112,31 @@ void Learner::drawFrame() noexcept
     displaySpectrum.publish (displayMaker.current());
 }
 
-// The frame's magnitudes are still in the analyzer's state: the finder's
-// statistics cost one pass over them.
+// Below 88.2 kHz the frame's magnitudes are still in the analyzer's state:
+// the finder's statistics cost one pass over them.
 void Learner::findInFrame() noexcept
+{
+    if (keepFinderRate() > 1)
+        return;
+    const auto [from, to] = AnalyzerState::magnitudeBins (finderRate);
+    finder.addFrame (analyzerState.magnitudeDb.data(), analyzerState.cosDelta.data(), analyzerState.sinDelta.data(), from, to);
+    if (framesPublished % FRAMES_PER_SUGGESTION == 0)
+        suggestions.publish (finder.find());
+}
+
+// The finder starts over when the rate changes. Returns how many times its
+// frames are brought down from it (1: it reads the analyzer's own).
+int Learner::keepFinderRate() noexcept
 {
     const double rate = sampleRate.load (std::memory_order_relaxed);
     if (rate != finderRate)
     {
         finderRate = rate;
-        finder.setSampleRate (rate);
+        finderFrames.setSampleRate (rate);
+        finder.setSampleRate (finderFrames.frameRate());
+        finderFrameCount = 0;
     }
-    const auto [from, to] = AnalyzerState::magnitudeBins (rate);
-    finder.addFrame (analyzerState.magnitudeDb.data(), analyzerState.cosDelta.data(), analyzerState.sinDelta.data(), from, to);
-    if (framesPublished % FRAMES_PER_SUGGESTION == 0)
-        suggestions.publish (finder.find());
+    return finderFrames.decimation();
 }
 
 void Learner::publishCandidates (const float (&freqs)[4]) noexcept

@@ -2,6 +2,7 @@
 
 #include "analysis/AnalysisRingBuffer.h"
 #include "analysis/DisplaySpectrum.h"
+#include "analysis/FinderFrames.h"
 #include "analysis/PeakDetector.h"
 #include "analysis/ResonanceFinder.h"
 #include "analysis/ResonanceSlot.h"
@@ -71,8 +72,8 @@ public:
     static constexpr std::uint32_t FRAMES_PER_PICTURE = 3;
     SnapshotCell<DisplaySpectrum> displaySpectrum;
     // What the finder suggests from about the last 20 s of analysed audio
-    // (processed and not bypassed), published every 32 frames (a third of a
-    // second at 48 kHz), live and offline. It starts over when the rate changes.
+    // (processed and not bypassed), published every 32 of its frames (a third
+    // of a second), live and offline. It starts over when the rate changes.
     static constexpr double FINDER_MEMORY_SECONDS = 20.0;
     static constexpr std::uint32_t FRAMES_PER_SUGGESTION = 32;
     SnapshotCell<FinderResult> suggestions;
@@ -98,13 +99,16 @@ private:
 
     void drawFrame() noexcept;
     void findInFrame() noexcept;
+    int keepFinderRate() noexcept;
 
     std::atomic<double> sampleRate { 44100.0 };
     std::uint32_t framesPublished = 0; // the analyzer's count
     DisplaySpectrumMaker displayMaker;  // the analyzer's
     double displayRate = 0.0;           // what displayMaker is prepared for
     ResonanceFinder finder;             // the analyzer's; sized once, here
-    double finderRate = 0.0;            // what finder is set for
+    FinderFrames finderFrames;          // its own frames, from 88.2 kHz up
+    double finderRate = 0.0;            // what finder and finderFrames are set for
+    std::uint32_t finderFrameCount = 0; // of its own frames
     RecentFrames handedOver;            // the analyzer's copy of what it published
     std::uint32_t lastTrackedFrame = 0;
     bool windowStartsAtNewest = false;

@@ -3,6 +3,7 @@
 #include "common/Signals.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 #include <complex>
@@ -93,9 +94,28 @@ enum class Playing
     repeated   // one high note (F6) picked over and over, three times a second
 };
 
-// A take of `seconds` in one way of playing, on notes of E minor.
+// The same take at twice the rate, through the framework's half-band
+// equiripple filter.
+inline std::vector<float> atTwiceTheRate (const std::vector<float>& take)
+{
+    juce::dsp::Oversampling<float> doubling (1, 1, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true);
+    doubling.initProcessing (take.size());
+    auto copy = take;
+    float* channels[] = { copy.data() };
+    const auto up = doubling.processSamplesUp (juce::dsp::AudioBlock<const float> (channels, 1, copy.size()));
+    return { up.getChannelPointer (0), up.getChannelPointer (0) + up.getNumSamples() };
+}
+
+// A take of `seconds` in one way of playing, on notes of E minor. At
+// 88.2 kHz and above it is played at 44.1 or 48 kHz and brought up: a
+// recording at a higher rate has as much noise in each hertz of the
+// guitar's band, where noise made at the higher rate would be spread over
+// twice or four times the hertz.
 inline std::vector<float> guitarTake (Playing playing, double sampleRate, double seconds, juce::int64 randomStart = 7)
 {
+    if (sampleRate >= 88200.0)
+        return atTwiceTheRate (guitarTake (playing, sampleRate / 2.0, seconds, randomStart));
+
     static const double scale[] = { 164.8, 196.0, 220.0, 246.9, 293.7, 329.6, 392.0, 440.0, 493.9, 587.3, 659.3 };
     static const double chords[4][4] = { { 82.4, 123.5, 164.8, 196.0 },
                                          { 130.8, 164.8, 196.0, 261.6 },

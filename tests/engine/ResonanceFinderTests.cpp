@@ -1,10 +1,10 @@
-// The finder on its own, fed the analyzer's frames of synthetic guitar
+// The finder on its own, fed the frames it reads of synthetic guitar
 // takes: what it must find (one resonance, a high one, one only the attacks
 // show, a steady whistle; not yet a close pair, nor one under a note picked
 // over and over), what it must leave alone (the notes' partials, a held
 // chord's, one note's picked over and over, a body's and a pickup's broad
 // peaks), and the same answer every time.
-#include "analysis/PeakDetector.h"
+#include "analysis/FinderFrames.h"
 #include "analysis/ResonanceFinder.h"
 #include "common/GuitarTakes.h"
 
@@ -18,30 +18,24 @@ using namespace ozo::test;
 
 namespace
 {
-// Feeds a take through an analyzer into a finder, hop by hop.
+// Feeds a take through the finder's frames into a finder, hop by hop.
 struct FinderRig
 {
-    explicit FinderRig (double rate, double memorySeconds = 0.0) : sampleRate (rate)
+    explicit FinderRig (double rate, double memorySeconds = 0.0)
     {
+        frames->setSampleRate (rate);
         finder.prepare (AnalyzerState::FRAME_SIZE, AnalyzerState::HOP_SIZE, memorySeconds);
-        finder.setSampleRate (rate);
+        finder.setSampleRate (frames->frameRate());
     }
 
     void play (const std::vector<float>& take)
     {
-        const auto [from, to] = AnalyzerState::magnitudeBins (sampleRate);
-        std::atomic<float> published[AnalyzerState::NUM_PUBLISHED];
         for (size_t pos = 0; pos + AnalyzerState::HOP_SIZE <= take.size(); pos += AnalyzerState::HOP_SIZE)
-        {
-            analyzer->pushSamples (take.data() + pos, AnalyzerState::HOP_SIZE);
-            analyzer->frameReady = false;
-            analyzer->analyseFrame (sampleRate, published);
-            finder.addFrame (analyzer->magnitudeDb.data(), analyzer->cosDelta.data(), analyzer->sinDelta.data(), from, to);
-        }
+            if (frames->push (take.data() + pos, AnalyzerState::HOP_SIZE))
+                frames->addTo (finder);
     }
 
-    double sampleRate;
-    std::unique_ptr<AnalyzerState> analyzer = std::make_unique<AnalyzerState>();
+    std::unique_ptr<FinderFrames> frames = std::make_unique<FinderFrames>();
     ResonanceFinder finder;
 };
 
@@ -55,10 +49,11 @@ FinderResult findIn (Playing playing, double rate, const std::vector<Resonance>&
     return rig.finder.find();
 }
 
-// Within what the evaluation counts as found: a bin, or half the resonance's width.
+// Within what the evaluation counts as found: one of the finder's bins, or
+// half the resonance's width.
 bool foundNear (const FinderResult& result, const Resonance& r, double rate)
 {
-    const double tolerance = std::max (rate / 2048.0, r.hz / (2.0 * r.q));
+    const double tolerance = std::max (rate / FinderFrames::decimationFor (rate) / 2048.0, r.hz / (2.0 * r.q));
     for (int i = 0; i < result.count; ++i)
         if (std::abs (result.found[i].freqHz - r.hz) <= tolerance)
             return true;
@@ -91,6 +86,12 @@ TEST (ResonanceFinder, FindsResonancesWhateverIsPlayed)
         // bring it out, so it reads low, but the rest of the take reads lower.
         { "one only the palm-muted attacks show", Playing::attacks, 48000.0, { { 3300.0, 14.0, 40.0 } } },
         { "one only the attacks show, higher, at 44.1 kHz", Playing::attacks, 44100.0, { { 5000.0, 12.0, 40.0 } } },
+        // At the higher rates a host may run at, as at 44.1 and 48 kHz: a
+        // narrow one there is less than a bin of 2048 points wide.
+        { "a narrow low one, under strummed chords at 96 kHz", Playing::strums, 96000.0, { { 1800.0, 14.0, 50.0 } } },
+        { "a narrow one under a single-note line at 88.2 kHz", Playing::line, 88200.0, { { 2000.0, 14.0, 55.0 } } },
+        { "one under strummed chords at 192 kHz", Playing::strums, 192000.0, { { 2600.0, 15.0, 45.0 } } },
+        { "one only the attacks show, at 176.4 kHz", Playing::attacks, 176400.0, { { 5000.0, 12.0, 40.0 } } },
     };
     for (const auto& c : cases)
     {
@@ -177,7 +178,7 @@ TEST (ResonanceFinder, LeavesTheNotesAndBroadPeaksAlone)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        for (const double rate : { 44100.0, 48000.0 })
+        for (const double rate : { 44100.0, 48000.0, 96000.0 })
         {
             auto take = guitarTake (c.playing, rate, 15.0);
             for (const auto& r : c.broad)
@@ -213,7 +214,7 @@ TEST (ResonanceFinder, TheSameTakeGivesTheSameAnswer)
     FinderRig rig (48000.0);
     rig.play (guitarTake (Playing::line, 48000.0, 5.0));
     rig.finder.setSampleRate (48000.0);
-    rig.analyzer = std::make_unique<AnalyzerState>();
+    rig.frames->setSampleRate (48000.0);
     rig.play (take);
     const auto again = rig.finder.find();
     EXPECT_EQ (std::memcmp (&first, &again, sizeof (first)), 0) << describe (first) << " / " << describe (again);

@@ -39,12 +39,13 @@ std::vector<PrintedFinding> printedFindings (const std::string& report)
     return found;
 }
 
-void writeTake (const juce::File& file, Playing playing, std::initializer_list<Resonance> resonances, double seconds = 15.0)
+void writeTake (const juce::File& file, Playing playing, std::initializer_list<Resonance> resonances, double seconds = 15.0,
+                double rate = RATE)
 {
-    auto take = guitarTake (playing, RATE, seconds);
+    auto take = guitarTake (playing, rate, seconds);
     for (const auto& r : resonances)
-        addResonance (take, RATE, r);
-    writeWav (file, toBuffer ({ take }), RATE);
+        addResonance (take, rate, r);
+    writeWav (file, toBuffer ({ take }), rate);
 }
 
 double bandChangeDb (const juce::File& before, const juce::File& after, double hz)
@@ -110,6 +111,23 @@ TEST (RenderFind, FindFromAnotherTakeRendersTheInputWithItsSlots)
         const auto* slot = lockedNear (slots, hz, hz / 80.0);
         ASSERT_NE (slot, nullptr) << hz << "\n" << run.out;
         EXPECT_LT (bandChangeDb (folder / "in.wav", folder / "out.wav", slot->hz), -6.0) << hz;
+    }
+}
+
+TEST (RenderFind, FindsAtTheHigherRatesAsAt48kHz)
+{
+    // Less than a bin of 2048 points wide at 96 kHz and above.
+    const Resonance narrow { 1800.0, 14.0, 50.0 };
+    ScratchFolder folder;
+    for (const double rate : { 48000.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        writeTake (folder / "in.wav", Playing::strums, { narrow }, 15.0, rate);
+        const auto run = render ({ "--find", (folder / "in.wav").getFullPathName() });
+        ASSERT_EQ (run.status, 0) << run.err;
+        const auto found = printedFindings (run.out);
+        ASSERT_EQ (found.size(), 1u) << run.out;
+        EXPECT_NEAR (found[0].hz, narrow.hz, narrow.hz / (2.0 * narrow.q)) << run.out;
     }
 }
 

@@ -3,10 +3,9 @@
 #include "ProgressBar.h"
 #include "RenderLoop.h"
 
-#include "analysis/PeakDetector.h"
+#include "analysis/FinderFrames.h"
 #include "engine/Learner.h"
 
-#include <atomic>
 #include <memory>
 
 juce::Result runFindPass (AudioFileSource& source, float inputGainDb, ProgressBar* progress, FinderResult& result)
@@ -16,15 +15,14 @@ juce::Result runFindPass (AudioFileSource& source, float inputGainDb, ProgressBa
 
     const double rate = source.sampleRate();
     const float gain = juce::Decibels::decibelsToGain (inputGainDb, -1000.0f) * Learner::ANALYSIS_FEED_GAIN;
-    const auto [fromBin, toBin] = AnalyzerState::magnitudeBins (rate);
 
     // Both are large (the analyzer's tables): on the heap.
-    auto analyzer = std::make_unique<AnalyzerState>();
+    auto frames = std::make_unique<FinderFrames>();
+    frames->setSampleRate (rate);
     auto finder = std::make_unique<ResonanceFinder>();
     finder->prepare (AnalyzerState::FRAME_SIZE, HOP, 0.0);
-    finder->setSampleRate (rate);
+    finder->setSampleRate (frames->frameRate());
 
-    std::atomic<float> published[AnalyzerState::NUM_PUBLISHED];
     juce::AudioBuffer<float> buffer (source.numChannels(), HOP * HOPS_PER_READ);
     const juce::int64 length = source.lengthInSamples();
 
@@ -41,12 +39,8 @@ juce::Result runFindPass (AudioFileSource& source, float inputGainDb, ProgressBa
         const float* samples = buffer.getReadPointer (0);
         for (int done = 0; done < count; done += HOP)
         {
-            analyzer->pushSamples (samples + done, juce::jmin (HOP, count - done));
-            if (! analyzer->frameReady)
-                continue;
-            analyzer->frameReady = false;
-            analyzer->analyseFrame (rate, published);
-            finder->addFrame (analyzer->magnitudeDb.data(), analyzer->cosDelta.data(), analyzer->sinDelta.data(), fromBin, toBin);
+            if (frames->push (samples + done, juce::jmin (HOP, count - done)))
+                frames->addTo (*finder);
         }
         if (progress != nullptr)
             progress->advance (count);

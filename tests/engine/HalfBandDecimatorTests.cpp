@@ -1,0 +1,87 @@
+// Halving the rate for the finder at 88.2 kHz and above: the band it reads
+// comes through untouched, what would fold into that band is gone, and the
+// samples are the same however the input arrives.
+#include "common/Measurements.h"
+#include "common/Signals.h"
+#include "dsp/HalfBandDecimator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace ozo::test;
+
+namespace
+{
+std::vector<float> decimated (const std::vector<float>& in)
+{
+    HalfBandDecimator decimator;
+    std::vector<float> out (in.size() / 2 + 1);
+    out.resize ((size_t) decimator.process (in.data(), (int) in.size(), out.data()));
+    return out;
+}
+} // namespace
+
+TEST (HalfBandDecimator, KeepsTheBandAndRemovesWhatWouldFoldIntoIt)
+{
+    constexpr double rate = 96000.0, halfRate = 48000.0;
+    constexpr size_t settle = 100, measure = 48000; // whole cycles of every whole number of hertz
+    const struct
+    {
+        double hz;
+        double lowestDb, highestDb; // of what comes out at hz, or where hz folds to
+    } cases[] = {
+        { 100.0, -0.001, 0.001 },  { 3000.0, -0.001, 0.001 },   { 9600.0, -0.001, 0.001 },
+        { 13000.0, -0.001, 0.001 }, // the top of the finder's band
+        { 35000.0, -400.0, -95.0 }, // folds to 13 kHz
+        { 40000.0, -400.0, -95.0 }, { 47000.0, -400.0, -95.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.hz);
+        const auto out = decimated (sine (c.hz, rate, 2 * (settle + measure), 0.5f));
+        const double heardAt = c.hz < halfRate / 2.0 ? c.hz : halfRate - c.hz;
+        const double db = 20.0 * std::log10 (amplitudeAt (out, heardAt, halfRate, settle, measure) / 0.5 + 1.0e-30);
+        EXPECT_GE (db, c.lowestDb);
+        EXPECT_LE (db, c.highestDb);
+    }
+}
+
+TEST (HalfBandDecimator, GivesTheSameSamplesHoweverTheInputIsCut)
+{
+    const auto in = whiteNoise (10007, 0.5f);
+    const auto whole = decimated (in);
+    ASSERT_EQ (whole.size(), in.size() / 2);
+
+    // Pieces of odd and even lengths, so calls end between the two samples
+    // of a pair; and in place, as the second of two stages runs.
+    for (const bool inPlace : { false, true })
+    {
+        SCOPED_TRACE (inPlace ? "in place" : "into another buffer");
+        HalfBandDecimator decimator;
+        std::vector<float> out;
+        const int sizes[] = { 1, 2, 3, 7, 511, 512, 1 };
+        size_t at = 0;
+        for (int i = 0; at < in.size(); ++i)
+        {
+            const auto n = std::min ((size_t) sizes[i % 7], in.size() - at);
+            std::vector<float> piece (in.begin() + (std::ptrdiff_t) at, in.begin() + (std::ptrdiff_t) (at + n));
+            std::vector<float> separate (n);
+            const int written = decimator.process (piece.data(), (int) n, inPlace ? piece.data() : separate.data());
+            const auto& result = inPlace ? piece : separate;
+            out.insert (out.end(), result.begin(), result.begin() + written);
+            at += n;
+        }
+        EXPECT_EQ (out, whole);
+    }
+
+    // reset starts it over.
+    HalfBandDecimator decimator;
+    std::vector<float> scratch (in.size());
+    decimator.process (in.data(), 999, scratch.data());
+    decimator.reset();
+    std::vector<float> again (in.size() / 2);
+    again.resize ((size_t) decimator.process (in.data(), (int) in.size(), again.data()));
+    EXPECT_EQ (again, whole);
+}
