@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+ #include <emmintrin.h>
+ #define OZO_FINDER_SSE 1
+#else
+ #define OZO_FINDER_SSE 0
+#endif
+
 namespace
 {
 // The bins the statistics cover: the slots' range and a margin for the
@@ -182,7 +189,22 @@ void ResonanceFinder::addFrame (const float* magnitudeDb, const float* cosAdvanc
 void ResonanceFinder::markFreeBins (const float* cosAdvance, const float* sinAdvance, int lo, int hi) noexcept
 {
     // Without branches, so it runs several bins to an instruction.
-    for (int k = lo; k <= hi; ++k)
+    int k = lo;
+#if OZO_FINDER_SSE
+    for (; k + 3 <= hi; k += 4)
+    {
+        const auto i = (size_t) k;
+        const __m128 x = _mm_loadu_ps (cosAdvance + k), y = _mm_loadu_ps (sinAdvance + k);
+        const __m128 change = _mm_add_ps (_mm_mul_ps (x, _mm_loadu_ps (previousCos.data() + i)), _mm_mul_ps (y, _mm_loadu_ps (previousSin.data() + i)));
+        _mm_storeu_ps (tonal.data() + i + PARTIAL_HALF_WIDTH, _mm_and_ps (_mm_cmpgt_ps (change, _mm_set1_ps (STEADY_COS)), _mm_set1_ps (1.0f)));
+        _mm_storeu_ps (previousCos.data() + i, x);
+        _mm_storeu_ps (previousSin.data() + i, y);
+        const __m128 own = _mm_loadu_ps (ownCos.data() + i), ownS = _mm_loadu_ps (ownSin.data() + i);
+        _mm_storeu_ps (offsetCos.data() + i, _mm_add_ps (_mm_mul_ps (x, own), _mm_mul_ps (y, ownS)));
+        _mm_storeu_ps (offsetSin.data() + i, _mm_sub_ps (_mm_mul_ps (y, own), _mm_mul_ps (x, ownS)));
+    }
+#endif
+    for (; k <= hi; ++k)
     {
         const auto i = (size_t) k;
         const float x = cosAdvance[k], y = sinAdvance[k];
@@ -200,7 +222,18 @@ void ResonanceFinder::markFreeBins (const float* cosAdvance, const float* sinAdv
     for (int d = 1; d <= PARTIAL_HALF_WIDTH; ++d)
         tonal[(size_t) (lo - d + PARTIAL_HALF_WIDTH)] = tonal[(size_t) (hi + d + PARTIAL_HALF_WIDTH)] = 0.0f;
     const float* steady = tonal.data() + PARTIAL_HALF_WIDTH; // steady[k] is bin k's
-    for (int k = lo; k <= hi; ++k)
+    k = lo;
+#if OZO_FINDER_SSE
+    // Sums of ones and zeros: exact in any order.
+    for (; k + 3 <= hi; k += 4)
+    {
+        __m128 near = _mm_setzero_ps();
+        for (int d = -PARTIAL_HALF_WIDTH; d <= PARTIAL_HALF_WIDTH; ++d)
+            near = _mm_add_ps (near, _mm_loadu_ps (steady + k + d));
+        _mm_storeu_ps (freeBin.data() + k, _mm_and_ps (_mm_cmplt_ps (near, _mm_set1_ps (0.5f)), _mm_set1_ps (1.0f)));
+    }
+#endif
+    for (; k <= hi; ++k)
     {
         float near = 0.0f;
         for (int d = -PARTIAL_HALF_WIDTH; d <= PARTIAL_HALF_WIDTH; ++d)
@@ -225,6 +258,17 @@ void ResonanceFinder::placeRings (int lo, int hi) noexcept
         ring.innerLo = std::max (lo, k - gap);
         ring.innerHi = std::min (hi + 1, k + gap + 1);
         ring.perBin = 1.0f / (float) ((ring.outerHi - ring.outerLo) - (ring.innerHi - ring.innerLo));
+    }
+    for (int k = lo; k <= hi; ++k)
+    {
+        auto& ring = rings[(size_t) k];
+        ring.nextThreeStepByOne = k + 3 <= hi;
+        for (int j = 1; j <= 3 && ring.nextThreeStepByOne; ++j)
+        {
+            const auto& next = rings[(size_t) (k + j)];
+            ring.nextThreeStepByOne = next.outerLo == ring.outerLo + j && next.outerHi == ring.outerHi + j && next.innerLo == ring.innerLo + j
+                                      && next.innerHi == ring.innerHi + j;
+        }
     }
 }
 
@@ -270,17 +314,82 @@ void ResonanceFinder::accumulate (const float* magnitudeDb, int lo, int hi) noex
         return sums[(size_t) r.outerHi] - sums[(size_t) r.outerLo] - (sums[(size_t) r.innerHi] - sums[(size_t) r.innerLo]);
     };
 
+#if OZO_FINDER_SSE
+    // Four bins at a time where the loops below run them: the same
+    // operations in the same order as one bin at a time, so the same bits.
+    // Where the four bins' rings each lie one bin on from the one before
+    // (most of them), each bound of theirs is a run of four sums; elsewhere
+    // the sums are gathered.
+    const auto ringSums = [this] (const std::vector<float>& sums, int k) noexcept
+    {
+        const Ring* r = rings.data() + k;
+        const float* v = sums.data();
+        if (r->nextThreeStepByOne)
+            return _mm_sub_ps (_mm_sub_ps (_mm_loadu_ps (v + r->outerHi), _mm_loadu_ps (v + r->outerLo)),
+                               _mm_sub_ps (_mm_loadu_ps (v + r->innerHi), _mm_loadu_ps (v + r->innerLo)));
+        const auto at = [r, v] (int Ring::*bound) noexcept
+        { return _mm_setr_ps (v[r[0].*bound], v[r[1].*bound], v[r[2].*bound], v[r[3].*bound]); };
+        return _mm_sub_ps (_mm_sub_ps (at (&Ring::outerHi), at (&Ring::outerLo)), _mm_sub_ps (at (&Ring::innerHi), at (&Ring::innerLo)));
+    };
+    const auto perBin = [this] (int k) noexcept
+    {
+        const Ring* r = rings.data() + k;
+        return _mm_setr_ps (r[0].perBin, r[1].perBin, r[2].perBin, r[3].perBin);
+    };
+    const __m128 one = _mm_set1_ps (1.0f);
+#endif
+
+    int k = lo;
+#if OZO_FINDER_SSE
+    for (; k + 3 <= hi; k += 4)
+        _mm_storeu_ps (contrast.data() + k, _mm_sub_ps (_mm_loadu_ps (magnitudeDb + k), _mm_mul_ps (ringSums (sumDb, k), perBin (k))));
+#endif
+    for (; k <= hi; ++k)
+        contrast[(size_t) k] = magnitudeDb[k] - ringSum (sumDb, rings[(size_t) k]) * rings[(size_t) k].perBin;
+
     float rough = 0.0f;
-    for (int k = lo; k <= hi; ++k)
+    for (k = lo; k <= hi; ++k)
     {
         const auto i = (size_t) k;
-        contrast[i] = magnitudeDb[k] - ringSum (sumDb, rings[i]) * rings[i].perBin;
         rough += std::abs (contrast[i]);
         sumRough[i + 1] = rough;
     }
 
     // Each statistic takes a bin's value times 1 or 0: no branches to mispredict.
-    for (int k = lo; k <= hi; ++k)
+    k = lo;
+#if OZO_FINDER_SSE
+    for (; k + 3 <= hi; k += 4)
+    {
+        const auto i = (size_t) k;
+        const auto add = [i] (std::vector<float>& sum, __m128 value) noexcept
+        { _mm_storeu_ps (sum.data() + i, _mm_add_ps (_mm_loadu_ps (sum.data() + i), value)); };
+        const __m128 c = _mm_loadu_ps (contrast.data() + i), level = _mm_loadu_ps (magnitudeDb + k);
+
+        const __m128 t = _mm_loadu_ps (tonal.data() + i + PARTIAL_HALF_WIDTH);
+        add (toneSum, _mm_mul_ps (t, c));
+        add (toneLevel, _mm_mul_ps (t, level));
+        add (toneSquares, _mm_mul_ps (_mm_mul_ps (t, level), level));
+        add (toneCos, _mm_mul_ps (t, _mm_loadu_ps (offsetCos.data() + i)));
+        add (toneSin, _mm_mul_ps (t, _mm_loadu_ps (offsetSin.data() + i)));
+        add (toneCount, t);
+
+        const __m128 flatNeighbourhood = _mm_cmplt_ps (_mm_mul_ps (ringSums (sumRough, k), perBin (k)), _mm_set1_ps (ROUGH_DB));
+        const __m128 flat = _mm_and_ps (_mm_and_ps (_mm_cmplt_ps (c, _mm_set1_ps (PARTIAL_CONTRAST_DB)), flatNeighbourhood), one);
+        add (flatSum, _mm_mul_ps (flat, c));
+        add (flatCount, flat);
+
+        // max (n, 1) is std::max (n, 1.0f): n is never NaN.
+        const __m128 freeNeighbours = ringSums (sumFree, k);
+        const __m128 freeContrast = _mm_sub_ps (level, _mm_div_ps (ringSums (sumFreeDb, k), _mm_max_ps (freeNeighbours, one)));
+        const __m128 counted = _mm_and_ps (_mm_cmpgt_ps (_mm_loadu_ps (freeBin.data() + i), _mm_setzero_ps()),
+                                           _mm_and_ps (_mm_cmpge_ps (freeNeighbours, _mm_set1_ps (FEWEST_FREE_NEIGHBOURS)),
+                                                       _mm_cmplt_ps (freeContrast, _mm_set1_ps (PARTIAL_CONTRAST_DB))));
+        const __m128 counts = _mm_and_ps (counted, one);
+        add (freeSum, _mm_mul_ps (counts, freeContrast));
+        add (freeCount, counts);
+    }
+#endif
+    for (; k <= hi; ++k)
     {
         const auto i = (size_t) k;
         const auto& ring = rings[i];

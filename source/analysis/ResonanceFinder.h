@@ -78,6 +78,7 @@ private:
     {
         int outerLo = 0, outerHi = 0, innerLo = 0, innerHi = 0;
         float perBin = 0.0f; // 1 / the bins it holds
+        bool nextThreeStepByOne = false; // the next three bins' rings lie one, two and three bins on from this one
     };
 
     // The running sums that fade with the memory, one value per bin each.
