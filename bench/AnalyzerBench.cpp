@@ -1,5 +1,6 @@
 // One analysis frame (2048-point transform, scoring, publishing).
 #include "analysis/DisplaySpectrum.h"
+#include "analysis/FinderFrames.h"
 #include "analysis/PeakDetector.h"
 #include "analysis/ResonanceFinder.h"
 #include "analysis/SnapshotCell.h"
@@ -129,10 +130,41 @@ void findBench (benchmark::State& state)
     }
 }
 
+// At 96 kHz the finder reads frames of its own: every hop of the host's
+// rate halved, one frame transformed for every two hops, its statistics
+// and, every 32nd of its frames, its decision. Per hop at 96 kHz.
+void findOwnFramesBench (benchmark::State& state)
+{
+    constexpr double rate = 96000.0;
+    constexpr int numHops = 64;
+    juce::Random random (5);
+    std::vector<float> signal ((size_t) (numHops * AnalyzerState::HOP_SIZE));
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = testSignal ((int) i, rate, random);
+
+    FinderFrames frames;
+    frames.setSampleRate (rate);
+    ResonanceFinder finder;
+    finder.prepare (AnalyzerState::FRAME_SIZE, AnalyzerState::HOP_SIZE, 20.0);
+    finder.setSampleRate (frames.frameRate());
+    SnapshotCell<FinderResult> cell;
+    std::uint32_t hop = 0, framesRead = 0;
+    for (auto _ : state)
+    {
+        if (frames.push (signal.data() + (hop++ % numHops) * AnalyzerState::HOP_SIZE, AnalyzerState::HOP_SIZE))
+        {
+            frames.addTo (finder);
+            if (++framesRead % 32 == 0)
+                cell.publish (finder.find());
+        }
+    }
+}
+
 const bool registered = []
 {
     benchmark::RegisterBenchmark ("AnalyseDisplay/48000", drawDisplayBench)->Unit (benchmark::kNanosecond);
     benchmark::RegisterBenchmark ("AnalyseFind/48000", findBench)->Unit (benchmark::kNanosecond);
+    benchmark::RegisterBenchmark ("AnalyseFindOwnFrames/96000", findOwnFramesBench)->Unit (benchmark::kNanosecond);
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
     {
         const auto name = std::to_string ((int) rate);
