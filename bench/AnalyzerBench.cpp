@@ -18,6 +18,18 @@ float testSignal (int i, double rate, juce::Random& random)
            + 0.05f * (2.0f * random.nextFloat() - 1.0f);
 }
 
+constexpr int numHops = 64;
+
+// numHops hops of the test signal, the same on every run.
+std::vector<float> testHops (double rate)
+{
+    juce::Random random (5);
+    std::vector<float> signal ((size_t) (numHops * AnalyzerState::HOP_SIZE));
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = testSignal ((int) i, rate, random);
+    return signal;
+}
+
 // The same frame again and again: every phase advance is zero, so the
 // smoothed sines decay into denormals and stay there, as they do in a long
 // silence. The slow case for IEEE arithmetic, and the figure the summary reports.
@@ -43,11 +55,7 @@ void analyseFrameBench (benchmark::State& state, double rate)
 // in, one frame analysed.
 void analyseHopBench (benchmark::State& state, double rate)
 {
-    constexpr int numHops = 64;
-    std::vector<float> signal ((size_t) (numHops * AnalyzerState::HOP_SIZE));
-    juce::Random random (5);
-    for (size_t i = 0; i < signal.size(); ++i)
-        signal[i] = testSignal ((int) i, rate, random);
+    const auto signal = testHops (rate);
 
     AnalyzerState analyzer;
     std::array<std::atomic<float>, 4> published;
@@ -94,11 +102,7 @@ void drawDisplayBench (benchmark::State& state)
 void findBench (benchmark::State& state)
 {
     constexpr double rate = 48000.0;
-    constexpr int numHops = 64;
-    juce::Random random (5);
-    std::vector<float> signal ((size_t) (numHops * AnalyzerState::HOP_SIZE));
-    for (size_t i = 0; i < signal.size(); ++i)
-        signal[i] = testSignal ((int) i, rate, random);
+    const auto signal = testHops (rate);
 
     // The analysed frames, kept: the finder's part alone is measured.
     AnalyzerState analyzer;
@@ -136,11 +140,7 @@ void findBench (benchmark::State& state)
 void findOwnFramesBench (benchmark::State& state)
 {
     constexpr double rate = 96000.0;
-    constexpr int numHops = 64;
-    juce::Random random (5);
-    std::vector<float> signal ((size_t) (numHops * AnalyzerState::HOP_SIZE));
-    for (size_t i = 0; i < signal.size(); ++i)
-        signal[i] = testSignal ((int) i, rate, random);
+    const auto signal = testHops (rate);
 
     FinderFrames frames;
     frames.setSampleRate (rate);
