@@ -25,6 +25,8 @@ public:
     // +100 dBFS: no real signal comes near it, and everything below it stays
     // finite through every filter and the analyzer's transform.
     static constexpr float INPUT_LIMIT = 1.0e5f;
+    // No sample of the first numChannels is NaN, infinite or beyond INPUT_LIMIT.
+    static bool isSane (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     // Learning and the slots' gains move in steps, one per SLOT_STEP_SAMPLES
     // of processed audio whatever the host's block size; a step falls on the
     // first sample of a chunk.
@@ -98,7 +100,6 @@ public:
 
 private:
     void feedAnalyzer (const juce::AudioBuffer<float>& chunk);
-    static bool isSane (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     void clearSignalState() noexcept;
 
     int numInputChannels = 0;

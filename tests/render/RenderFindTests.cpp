@@ -5,6 +5,7 @@
 
 #include "common/GuitarTakes.h"
 
+#include <limits>
 #include <sstream>
 
 using namespace ozo::render_test;
@@ -129,6 +130,29 @@ TEST (RenderFind, FindsAtTheHigherRatesAsAt48kHz)
         ASSERT_EQ (found.size(), 1u) << run.out;
         EXPECT_NEAR (found[0].hz, narrow.hz, narrow.hz / (2.0 * narrow.q)) << run.out;
     }
+}
+
+TEST (RenderFind, BrokenSamplesLeaveTheRestOfTheTakeToFind)
+{
+    // A NaN, an infinity and an absurd sample in a 32-bit float take: the
+    // hops that hold them are left out, the rest of the take is found on.
+    ScratchFolder folder;
+    auto take = guitarTake (Playing::strums, RATE, 15.0);
+    addResonance (take, RATE, { 2600.0, 15.0, 45.0 });
+    writeWav (folder / "clean.wav", toBuffer ({ take }), RATE, 32);
+    take[(size_t) (3.0 * RATE)] = std::numeric_limits<float>::quiet_NaN();
+    take[(size_t) (7.0 * RATE)] = std::numeric_limits<float>::infinity();
+    take[(size_t) (11.0 * RATE)] = 1.0e9f;
+    writeWav (folder / "broken.wav", toBuffer ({ take }), RATE, 32);
+
+    const auto clean = render ({ "--find", (folder / "clean.wav").getFullPathName() });
+    const auto broken = render ({ "--find", (folder / "broken.wav").getFullPathName() });
+    ASSERT_EQ (broken.status, 0) << broken.err;
+    EXPECT_NE (broken.out.find ("Broken:   2 input"), std::string::npos) << broken.out;
+    const auto expected = printedFindings (clean.out), found = printedFindings (broken.out);
+    ASSERT_EQ (expected.size(), 1u) << clean.out;
+    ASSERT_EQ (found.size(), 1u) << broken.out;
+    EXPECT_NEAR (found[0].hz, expected[0].hz, 2600.0 / 90.0) << broken.out;
 }
 
 TEST (RenderFind, APlayedTakeWithNoResonanceLocksNothing)
