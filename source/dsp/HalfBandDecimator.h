@@ -23,12 +23,13 @@ public:
     // pair. Returns how many were written. in and out may be the same.
     int process (const float* in, int count, float* out) noexcept;
 
-    // The taps that are not zero: pairs[j] weighs the samples CENTRE - (2j + 1)
-    // and CENTRE + (2j + 1) from the newest; the centre tap is a half.
+private:
+    // The taps that are not zero: pairTaps()[j] weighs the samples
+    // CENTRE - (2j + 1) and CENTRE + (2j + 1) from the oldest; the centre tap
+    // is a half.
     static constexpr int PAIRS = (CENTRE + 1) / 2;
     static const std::array<float, PAIRS>& pairTaps() noexcept;
 
-private:
     // The newest TAPS samples, twice over, so a run of them is contiguous.
     std::array<float, 2 * TAPS> history {};
     int newest = 0;     // where the next sample goes
