@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Makes a variant of an evaluation set that make_evalset.sh built, to see how
+# Find's figures hold up when the same takes reach it differently:
+#
+#   tools/evalset/variant_set.sh --twice-the-rate SET_DIR OUT_DIR
+#   tools/evalset/variant_set.sh --delay SAMPLES SET_DIR OUT_DIR
+#
+# --twice-the-rate  every take, wet and dry, at twice its rate (88.2 or
+#                   96 kHz; sox's very high quality resampler, 32-bit float
+#                   files), as a host running at those rates would hand it over
+# --delay SAMPLES   every take delayed by 1 to 2047 samples of silence, so the
+#                   finder's frames fall elsewhere in the same audio
+#
+# OUT_DIR gets dry/, wet/ and a copy of truth.csv (its rate column is the
+# original take's, so score.sh counts a bin of the original rate as before).
+# Then: tools/evalset/score.sh RENDER_EXE OUT_DIR. Needs sox, which the
+# project's set-up installs with the rest of the set's tools.
+set -euo pipefail
+export LC_ALL=C
+
+die() { echo "variant_set: $*" >&2; exit 1; }
+
+usage="usage: variant_set.sh --twice-the-rate | --delay SAMPLES  SET_DIR OUT_DIR"
+(($# >= 1)) || die "$usage"
+delay=0 twice=0
+case $1 in
+    --twice-the-rate) twice=1; shift ;;
+    --delay)
+        (($# >= 2)) || die "--delay needs a number of samples"
+        [[ $2 =~ ^[0-9]+$ ]] && (($2 >= 1 && $2 <= 2047)) || die "--delay takes 1 to 2047 samples, not '$2'"
+        delay=$2; shift 2 ;;
+    *) die "$usage" ;;
+esac
+(($# == 2)) || die "$usage"
+set_dir=$1 out=$2
+[[ -f $set_dir/truth.csv && -d $set_dir/wet && -d $set_dir/dry ]] || die "$set_dir is not a set make_evalset.sh built"
+command -v sox > /dev/null || die "sox is missing (the set-up installs it)"
+[[ $(cd "$set_dir" && pwd -P) != $(mkdir -p "$out" && cd "$out" && pwd -P) ]] || die "OUT_DIR must not be SET_DIR"
+
+mkdir -p "$out/wet" "$out/dry"
+cp "$set_dir/truth.csv" "$out/truth.csv"
+for kind in wet dry; do
+    for take in "$set_dir/$kind"/*.wav; do
+        [[ -e $take ]] || continue
+        target="$out/$kind/$(basename "$take")"
+        if ((twice)); then
+            # As floats, so nothing is requantised or dithered.
+            rate=$(soxi -r "$take")
+            sox -R -q "$take" -e floating-point -b 32 -r $((rate * 2)) "$target" rate -v
+        else
+            # The same samples, shifted: no dither.
+            sox -R -D -q "$take" "$target" pad "${delay}s"
+        fi
+    done
+done
+echo "variant_set: $(ls "$out/wet" | wc -l) takes in $out"
