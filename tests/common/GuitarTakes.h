@@ -100,9 +100,8 @@ inline std::vector<float> atTwiceTheRate (const std::vector<float>& take)
 {
     juce::dsp::Oversampling<float> doubling (1, 1, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true);
     doubling.initProcessing (take.size());
-    auto copy = take;
-    float* channels[] = { copy.data() };
-    const auto up = doubling.processSamplesUp (juce::dsp::AudioBlock<const float> (channels, 1, copy.size()));
+    const float* channels[] = { take.data() };
+    const auto up = doubling.processSamplesUp (juce::dsp::AudioBlock<const float> (channels, 1, take.size()));
     return { up.getChannelPointer (0), up.getChannelPointer (0) + up.getNumSamples() };
 }
 

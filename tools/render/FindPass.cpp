@@ -35,21 +35,19 @@ juce::Result runFindPass (AudioFileSource& source, float inputGainDb, ProgressBa
         if (auto r = source.read (buffer, count, position); r.failed())
             return r;
 
-        // A hop with a NaN, an infinity or an absurd sample on any channel is
-        // left out, as the pedal leaves out a chunk with one: in the finder's
-        // running sums it would void every statistic it touched.
-        bool sane[HOPS_PER_READ];
         for (int done = 0; done < count; done += HOP)
         {
-            const juce::AudioBuffer<float> hop (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), done, juce::jmin (HOP, count - done));
-            sane[done / HOP] = Engine::isSane (hop, hop.getNumChannels());
-        }
-        buffer.applyGain (0, 0, count, gain);
-
-        const float* samples = buffer.getReadPointer (0);
-        for (int done = 0; done < count; done += HOP)
-            if (sane[done / HOP] && frames->push (samples + done, juce::jmin (HOP, count - done)))
+            // A hop with a NaN, an infinity or an absurd sample on any channel
+            // is left out, as the pedal leaves out a chunk with one: in the
+            // finder's running sums it would void every statistic it touched.
+            const int n = juce::jmin (HOP, count - done);
+            juce::AudioBuffer<float> hop (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), done, n);
+            if (! Engine::isSane (hop, hop.getNumChannels()))
+                continue;
+            hop.applyGain (0, 0, n, gain);
+            if (frames->push (hop.getReadPointer (0), n))
                 frames->addTo (*finder);
+        }
         if (progress != nullptr)
             progress->advance (count);
     }
