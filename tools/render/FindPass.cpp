@@ -6,8 +6,6 @@
 #include "analysis/FinderFrames.h"
 #include "engine/Engine.h"
 
-#include <memory>
-
 juce::Result runFindPass (AudioFileSource& source, float inputGainDb, ProgressBar* progress, FinderResult& result)
 {
     constexpr int HOP = AnalyzerState::HOP_SIZE;
@@ -16,12 +14,12 @@ juce::Result runFindPass (AudioFileSource& source, float inputGainDb, ProgressBa
     const double rate = source.sampleRate();
     const float gain = juce::Decibels::decibelsToGain (inputGainDb, -1000.0f) * Learner::ANALYSIS_FEED_GAIN;
 
-    // Both are large (the analyzer's tables): on the heap.
-    auto frames = std::make_unique<FinderFrames>();
-    frames->setSampleRate (rate);
-    auto finder = std::make_unique<ResonanceFinder>();
-    finder->prepare (AnalyzerState::FRAME_SIZE, HOP, 0.0);
-    finder->setSampleRate (frames->frameRate());
+    // Both keep their tables on the heap themselves.
+    FinderFrames frames;
+    frames.setSampleRate (rate);
+    ResonanceFinder finder;
+    finder.prepare (AnalyzerState::FRAME_SIZE, HOP, 0.0);
+    finder.setSampleRate (frames.frameRate());
 
     juce::AudioBuffer<float> buffer (source.numChannels(), HOP * HOPS_PER_READ);
     const juce::int64 length = source.lengthInSamples();
@@ -45,13 +43,13 @@ juce::Result runFindPass (AudioFileSource& source, float inputGainDb, ProgressBa
             if (! Engine::isSane (hop, hop.getNumChannels()))
                 continue;
             hop.applyGain (0, 0, n, gain);
-            if (frames->push (hop.getReadPointer (0), n))
-                frames->addTo (*finder);
+            if (frames.push (hop.getReadPointer (0), n))
+                frames.addTo (finder);
         }
         if (progress != nullptr)
             progress->advance (count);
     }
 
-    result = finder->find();
+    result = finder.find();
     return juce::Result::ok();
 }
