@@ -308,16 +308,32 @@ note_events() { # pattern key beat secs dice boosts
     }
     # Staccato picked notes from those whose harmonics all miss every boost by
     # more than one and a half bandwidths (plus a little for string stretch).
-    function pick(   b, nb, f, i, n, f0, k, ok, notes, count, t) {
+    # High boosts can leave none: there every note in reach has harmonics
+    # closer together than that. Then the take picks the three notes whose
+    # harmonics come least near the boosts, as a share of that margin.
+    function pick(   b, nb, f, i, n, f0, k, ok, margin, d, clear, notes, count, t, taken, best, j) {
         nb = split(boosts, b, ",")
         for (n = 64 + key; n < 84 + key; n++) {
-            f0 = 440 * exp(log(2) * (n - 69) / 12); ok = 1
+            f0 = 440 * exp(log(2) * (n - 69) / 12); ok = 1; clear[n] = 1e9
             for (i = 1; i <= nb; i++) {
                 split(b[i], f, "/")
-                for (k = 1; k * f0 < f[1] * 1.5; k++)
-                    if (k * f0 - f[1] < 1.5 * f[1] / f[3] + 0.01 * f[1] && f[1] - k * f0 < 1.5 * f[1] / f[3] + 0.01 * f[1]) ok = 0
+                margin = 1.5 * f[1] / f[3] + 0.01 * f[1]
+                for (k = 1; k * f0 < f[1] * 1.5; k++) {
+                    if (k * f0 - f[1] < margin && f[1] - k * f0 < margin) ok = 0
+                    d = (k * f0 > f[1] ? k * f0 - f[1] : f[1] - k * f0) / margin
+                    if (d < clear[n]) clear[n] = d
+                }
             }
             if (ok) notes[count++] = n
+        }
+        if (count == 0) {
+            for (j = 0; j < 3; j++) {
+                best = -1
+                for (n = 64 + key; n < 84 + key; n++)
+                    if (!(n in taken) && (best < 0 || clear[n] > clear[best])) best = n
+                taken[best] = 1
+            }
+            for (n = 64 + key; n < 84 + key; n++) if (n in taken) notes[count++] = n
         }
         for (t = start; t < last; t += beat) play(t, notes[rnd(count)], 95 + rnd(30), 90 + rnd(40))
     }
@@ -336,7 +352,7 @@ note_events() { # pattern key beat secs dice boosts
 
 # One track, 1000 ticks a quarter at 1 s a quarter: a tick is a millisecond.
 write_midi() { # out.mid program secs events-args...
-    local mid=$1 program=$2 secs=$3
+    local mid=$1 program=$2 secs=$3 off
     shift 3
     {
         printf '0, 0, Header, 0, 1, 1000\n1, 0, Start_track\n1, 0, Tempo, 1000000\n'
@@ -344,6 +360,9 @@ write_midi() { # out.mid program secs events-args...
         note_events "$@" | sort -t $'\t' -k1,1n -k2,2n | awk -F '\t' '{ print "1, " $1 ", " $3 }'
         printf '1, %d, End_track\n0, 0, End_of_file\n' $((secs * 1000 + 1000))
     } > "$mid.csv"
+    # Every note on the guitar, from its low E up, or the take is not what its line says.
+    off=$(awk -F ', ' '$3 == "Note_on_c" && ($5 < 40 || $5 > 100) { print $5; exit }' "$mid.csv")
+    [[ -z $off ]] || die "$(basename "$mid" .mid) plays MIDI note $off, off the guitar"
     csvmidi "$mid.csv" "$mid"
 }
 
