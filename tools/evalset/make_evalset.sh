@@ -311,20 +311,19 @@ note_events() { # pattern key beat secs dice boosts
     # High boosts can leave none: there every note in reach has harmonics
     # closer together than that. Then the take picks the three notes whose
     # harmonics come least near the boosts, as a share of that margin.
-    function pick(   b, nb, f, i, n, f0, k, ok, margin, d, clear, notes, count, t, taken, best, j) {
+    function pick(   b, nb, f, i, n, f0, k, margin, d, clear, notes, count, t, taken, best, j) {
         nb = split(boosts, b, ",")
         for (n = 64 + key; n < 84 + key; n++) {
-            f0 = 440 * exp(log(2) * (n - 69) / 12); ok = 1; clear[n] = 1e9
+            f0 = 440 * exp(log(2) * (n - 69) / 12); clear[n] = 1e9
             for (i = 1; i <= nb; i++) {
                 split(b[i], f, "/")
                 margin = 1.5 * f[1] / f[3] + 0.01 * f[1]
                 for (k = 1; k * f0 < f[1] * 1.5; k++) {
-                    if (k * f0 - f[1] < margin && f[1] - k * f0 < margin) ok = 0
                     d = (k * f0 > f[1] ? k * f0 - f[1] : f[1] - k * f0) / margin
                     if (d < clear[n]) clear[n] = d
                 }
             }
-            if (ok) notes[count++] = n
+            if (clear[n] >= 1) notes[count++] = n
         }
         if (count == 0) {
             for (j = 0; j < 3; j++) {
