@@ -106,13 +106,13 @@ inline std::vector<float> atTwiceTheRate (const std::vector<float>& take)
 }
 
 // A take of `seconds` in one way of playing, on notes of E minor. At
-// 88.2 kHz and above it is played at 44.1 or 48 kHz and brought up: a
+// 80 kHz and above it is played at 40 to 48 kHz and brought up: a
 // recording at a higher rate has as much noise in each hertz of the
 // guitar's band, where noise made at the higher rate would be spread over
 // twice or four times the hertz.
 inline std::vector<float> guitarTake (Playing playing, double sampleRate, double seconds, juce::int64 randomStart = 7)
 {
-    if (sampleRate >= 88200.0)
+    if (sampleRate >= 80000.0)
         return atTwiceTheRate (guitarTake (playing, sampleRate / 2.0, seconds, randomStart));
 
     static const double scale[] = { 164.8, 196.0, 220.0, 246.9, 293.7, 329.6, 392.0, 440.0, 493.9, 587.3, 659.3 };

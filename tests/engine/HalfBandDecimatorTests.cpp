@@ -1,4 +1,4 @@
-// Halving the rate for the finder at 88.2 kHz and above: the band it reads
+// Halving the rate for the finder at 80 kHz and above: the band it reads
 // comes through untouched, what would fold into that band is gone, and the
 // samples are the same however the input arrives.
 #include "common/Measurements.h"
@@ -25,22 +25,32 @@ std::vector<float> decimated (const std::vector<float>& in)
 
 TEST (HalfBandDecimator, KeepsTheBandAndRemovesWhatWouldFoldIntoIt)
 {
-    constexpr double rate = 96000.0, halfRate = 48000.0;
-    constexpr size_t settle = 100, measure = 48000; // whole cycles of every whole number of hertz
+    constexpr size_t settle = 100;
     const struct
     {
-        double hz;
+        double rate, hz;
         double lowestDb, highestDb; // of what comes out at hz, or where hz folds to
     } cases[] = {
-        { 100.0, -0.001, 0.001 },  { 3000.0, -0.001, 0.001 },   { 9600.0, -0.001, 0.001 },
-        { 13000.0, -0.001, 0.001 }, // the top of the finder's band
-        { 35000.0, -400.0, -95.0 }, // folds to 13 kHz
-        { 40000.0, -400.0, -95.0 }, { 47000.0, -400.0, -95.0 },
+        { 96000.0, 100.0, -0.001, 0.001 },   { 96000.0, 3000.0, -0.001, 0.001 },  { 96000.0, 9600.0, -0.001, 0.001 },
+        { 96000.0, 13000.0, -0.001, 0.001 }, // the top of the finder's band
+        { 96000.0, 35000.0, -400.0, -95.0 }, // folds to 13 kHz
+        { 96000.0, 40000.0, -400.0, -95.0 }, { 96000.0, 47000.0, -400.0, -95.0 },
+        // 80 kHz, the lowest rate the finder's frames are brought down from:
+        // the band's top lies nearer the cut, and what folds onto it is less
+        // far down.
+        { 80000.0, 12000.0, -0.002, 0.001 }, // the top of the slots' range
+        { 80000.0, 13000.0, -0.02, 0.001 },
+        { 80000.0, 27000.0, -400.0, -50.0 }, // folds to 13 kHz
+        { 80000.0, 28000.0, -400.0, -70.0 }, // folds to 12 kHz
+        { 80000.0, 30000.0, -400.0, -95.0 }, { 80000.0, 39000.0, -400.0, -95.0 },
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.rate);
         SCOPED_TRACE (c.hz);
-        const auto out = decimated (sine (c.hz, rate, 2 * (settle + measure), 0.5f));
+        const double halfRate = c.rate / 2.0;
+        const auto measure = (size_t) halfRate; // whole cycles of every whole number of hertz
+        const auto out = decimated (sine (c.hz, c.rate, 2 * (settle + measure), 0.5f));
         const double heardAt = c.hz < halfRate / 2.0 ? c.hz : halfRate - c.hz;
         const double db = 20.0 * std::log10 (amplitudeAt (out, heardAt, halfRate, settle, measure) / 0.5 + 1.0e-30);
         EXPECT_GE (db, c.lowestDb);

@@ -90,6 +90,7 @@ TEST (ResonanceFinder, FindsResonancesWhateverIsPlayed)
         // narrow one there is less than a bin of 2048 points wide.
         { "a narrow low one, under strummed chords at 96 kHz", Playing::strums, 96000.0, { { 1800.0, 14.0, 50.0 } } },
         { "a narrow one under a single-note line at 88.2 kHz", Playing::line, 88200.0, { { 2000.0, 14.0, 55.0 } } },
+        { "a narrow one under a single-note line at 80 kHz", Playing::line, 80000.0, { { 2000.0, 14.0, 55.0 } } },
         { "one under strummed chords at 192 kHz", Playing::strums, 192000.0, { { 2600.0, 15.0, 45.0 } } },
         { "one only the attacks show, at 176.4 kHz", Playing::attacks, 176400.0, { { 5000.0, 12.0, 40.0 } } },
     };
