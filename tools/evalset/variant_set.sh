@@ -3,11 +3,13 @@
 # Find's figures hold up when the same takes reach it differently:
 #
 #   tools/evalset/variant_set.sh --twice-the-rate SET_DIR OUT_DIR
+#   tools/evalset/variant_set.sh --rate HZ SET_DIR OUT_DIR
 #   tools/evalset/variant_set.sh --delay SAMPLES SET_DIR OUT_DIR
 #
 # --twice-the-rate  every take, wet and dry, at twice its rate (88.2 or
 #                   96 kHz; sox's very high quality resampler, 32-bit float
 #                   files), as a host running at those rates would hand it over
+# --rate HZ         every take at HZ (8000 to 384000), resampled the same way
 # --delay SAMPLES   every take delayed by 1 to 2047 samples of silence, so the
 #                   finder's frames fall elsewhere in the same audio
 #
@@ -20,11 +22,15 @@ export LC_ALL=C
 
 die() { echo "variant_set: $*" >&2; exit 1; }
 
-usage="usage: variant_set.sh --twice-the-rate | --delay SAMPLES  SET_DIR OUT_DIR"
+usage="usage: variant_set.sh --twice-the-rate | --rate HZ | --delay SAMPLES  SET_DIR OUT_DIR"
 (($# >= 1)) || die "$usage"
-delay=0 twice=0
+delay=0 twice=0 to_rate=0
 case $1 in
     --twice-the-rate) twice=1; shift ;;
+    --rate)
+        (($# >= 2)) || die "--rate needs a rate in Hz"
+        [[ $2 =~ ^[0-9]+$ ]] && (($2 >= 8000 && $2 <= 384000)) || die "--rate takes 8000 to 384000 Hz, not '$2'"
+        to_rate=$2; shift 2 ;;
     --delay)
         (($# >= 2)) || die "--delay needs a number of samples"
         [[ $2 =~ ^[0-9]+$ ]] && (($2 >= 1 && $2 <= 2047)) || die "--delay takes 1 to 2047 samples, not '$2'"
@@ -43,10 +49,11 @@ for kind in wet dry; do
     for take in "$set_dir/$kind"/*.wav; do
         [[ -e $take ]] || continue
         target="$out/$kind/$(basename "$take")"
-        if ((twice)); then
+        if ((twice || to_rate)); then
             # As floats, so nothing is requantised or dithered.
-            rate=$(soxi -r "$take")
-            sox -R -q "$take" -e floating-point -b 32 -r $((rate * 2)) "$target" rate -v
+            rate=$to_rate
+            ((twice)) && rate=$(($(soxi -r "$take") * 2))
+            sox -R -q "$take" -e floating-point -b 32 -r "$rate" "$target" rate -v
         else
             # The same samples, shifted: no dither.
             sox -R -D -q "$take" "$target" pad "${delay}s"
