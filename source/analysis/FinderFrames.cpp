@@ -8,10 +8,11 @@ namespace
 {
 // The frames' rate stays at 40 kHz or above. So 80 kHz, which no halving
 // brings to 44.1 or 48, is read at 40 kHz: bins 19.5 Hz wide, near the 21.5
-// and 23.4 the statistics are set for, where its own frames would make them
-// 39 Hz. There the stages are still flat to within 0.02 dB at the top of
-// the finder's band (13 kHz is 0.16 of 80 kHz), and what folds onto the
-// band is 50 dB down at its top edge and 70 dB or more from 12 kHz down.
+// and 23.4 the statistics are set for, where the analyzer's frames at
+// 80 kHz have them 39 Hz wide. Halving 80 kHz, the stages are still flat to
+// within 0.02 dB at the top of the finder's band (13 kHz is 0.16 of the
+// rate), and what folds onto the band is 50 dB down at its top edge and
+// 70 dB or more from 12 kHz down.
 constexpr double LOWEST_FRAME_RATE = 40000.0;
 } // namespace
 
