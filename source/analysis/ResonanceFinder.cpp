@@ -457,6 +457,7 @@ FinderResult ResonanceFinder::find() noexcept
 {
     FinderResult result;
     result.frames = frames;
+    candidates.count = 0;
     const int lo = lowBin, hi = highBin;
     if (frames == 0 || hi - lo < 8)
         return result;
@@ -483,7 +484,7 @@ FinderResult ResonanceFinder::find() noexcept
     // The take's typical candidate: the median of ranks 3 to 12, the limit
     // that eases with it, and how far above it a resonance must stand (with
     // two candidates or fewer there is no typical one).
-    float typical = 0.0f, absolute = ABSOLUTE_DB, relative = RELATIVE_DB;
+    float typical = 0.0f, scatter = 0.0f, absolute = ABSOLUTE_DB, relative = RELATIVE_DB;
     if (count > 2)
     {
         // best is in order, strongest first: its middle is the median.
@@ -496,9 +497,11 @@ FinderResult ResonanceFinder::find() noexcept
         for (int i = 0; i < n; ++i)
             distance[i] = std::abs (scores[i] - typical);
         std::sort (distance, distance + n);
-        const float scatter = medianOfOrdered (distance, n);
+        scatter = medianOfOrdered (distance, n);
         relative = std::max (RELATIVE_DB, SCATTERS_ABOVE_TYPICAL * scatter);
     }
+
+    describeCandidates (best, count, typical, scatter);
 
     // Steady tones first: one also lifts its neighbourhood's statistics, and
     // its phase tells where it is far better than their shape does.
@@ -532,6 +535,44 @@ FinderResult ResonanceFinder::find() noexcept
         found.confidence = std::clamp (0.5f * overAbsolute + 0.5f * overTypical, 0.0f, 1.0f);
     }
     return result;
+}
+
+void ResonanceFinder::describeCandidates (const Candidate* best, int count, float typical, float scatter) noexcept
+{
+    const double binHz = sampleRate / frameSize;
+    const float held = std::max (heldWeight, 1.0f);
+    const auto at = [this] (const std::vector<float>& v, int k) noexcept { return k >= lowBin && k <= highBin ? v[(size_t) k] : 0.0f; };
+    candidates.count = count;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& c = best[i];
+        float* f = candidates.features[i];
+        const int k = (int) std::lround ((double) c.freqHz / binHz);
+        candidates.freqHz[i] = c.freqHz;
+        f[0] = c.score;
+        f[1] = c.score - typical;
+        f[2] = (c.score - typical) / std::max (scatter, 0.3f);
+        f[3] = typical;
+        f[4] = scatter;
+        f[5] = c.narrowWidth;
+        f[6] = c.wideWidth;
+        for (int d = -12; d <= 12; ++d)
+        {
+            f[19 + d] = at (freeMean, k + d) - c.score;
+            f[44 + d] = at (flatMean, k + d) - c.score;
+        }
+        for (int d = -4; d <= 4; ++d)
+            f[61 + d] = at (toneCount, k + d) / held;
+        for (int d = -2; d <= 2; ++d)
+        {
+            const float n = at (toneCount, k + d);
+            f[68 + d] = n > 0.0f ? at (toneSum, k + d) / n : 0.0f;
+        }
+        f[71] = at (freeCount, k) / held;
+        f[72] = at (flatCount, k) / held;
+        f[73] = at (freeMean, k);
+        f[74] = at (flatMean, k);
+    }
 }
 
 void ResonanceFinder::addSteadyTones (FinderResult& result, int lo, int hi) const noexcept

@@ -23,6 +23,20 @@ struct FinderResult
     std::uint32_t frames = 0; // how many frames the statistics were taken from
 };
 
+// The candidates find() weighed, strongest statistics first, each with what
+// its decision reads: its statistics and those of the bins around it, and
+// where it stands among the take's other candidates (the layout is
+// ResonanceFinder::Feature's). Kept for a look from outside, as the tools
+// that learn the decision take them.
+struct FinderCandidates
+{
+    static constexpr int MOST = 12;
+    static constexpr int FEATURES = 75;
+    float freqHz[MOST] {};
+    float features[MOST][FEATURES] {};
+    std::int32_t count = 0;
+};
+
 // Tells resonances from the notes over a stretch of playing. A resonance
 // stays at one frequency while the notes move and lifts whatever passes
 // through its band: the noise between the partials, the pick's click, the
@@ -63,6 +77,8 @@ public:
     void addFrame (const float* magnitudeDb, const float* cosAdvance, const float* sinAdvance, int fromBin, int toBin) noexcept;
 
     FinderResult find() noexcept;
+    // What the last find() weighed.
+    const FinderCandidates& lastCandidates() const noexcept { return candidates; }
 
     std::size_t memoryBytes() const noexcept;
     std::uint32_t framesHeld() const noexcept { return frames; }
@@ -104,6 +120,7 @@ private:
     void accumulate (const float* magnitudeDb, int lo, int hi) noexcept;
     int collectCandidates (Candidate* best, int lo, int hi) const noexcept;
     void addSteadyTones (FinderResult& result, int lo, int hi) const noexcept;
+    void describeCandidates (const Candidate* best, int count, float typical, float scatter) noexcept;
 
     double sampleRate = 48000.0;
     int frameSize = 2048;
@@ -132,4 +149,5 @@ private:
     std::vector<float> ownCos, ownSin; // each bin's own advance in a hop
     std::vector<float> sumDb, sumFreeDb, sumFree, sumRough; // running sums: index k holds bins before k
     std::vector<float> flatMean, freeMean, score, meanOfBoth;
+    FinderCandidates candidates;
 };

@@ -6,6 +6,7 @@
 #include "common/GuitarTakes.h"
 
 #include <limits>
+#include <map>
 #include <sstream>
 
 using namespace ozo::render_test;
@@ -202,4 +203,51 @@ TEST (RenderFind, TheDemoShowsWhatLearnLocksAndWhatFindFinds)
 
     // Both in the plot beside Learn's notches.
     EXPECT_TRUE (juce::ImageFileFormat::loadFrom ((folder / "demo").getChildFile ("demo-spectrum.png")).isValid());
+}
+
+// What the decision weighs, as the tool that learns it reads it: every
+// candidate of every take, one line each, the one Find reports among them.
+TEST (RenderFind, TheCandidatesToolPrintsWhatTheDecisionWeighs)
+{
+    ScratchFolder folder;
+    writeTake (folder / "strums.wav", Playing::strums, { { 2600.0, 15.0, 45.0 } });
+    writeTake (folder / "line.wav", Playing::line, {}, 10.0);
+    const auto run = render ({ "--find", (folder / "strums.wav").getFullPathName() });
+    ASSERT_EQ (run.status, 0) << run.err;
+    const auto found = printedFindings (run.out);
+    ASSERT_EQ (found.size(), 1u) << run.out;
+
+    juce::ChildProcess tool;
+    ASSERT_TRUE (tool.start (juce::StringArray { OZO_FINDER_CANDIDATES_EXE, (folder / "strums.wav").getFullPathName(),
+                                                 (folder / "line.wav").getFullPathName() }));
+    const auto printed = tool.readAllProcessOutput();
+    ASSERT_TRUE (tool.waitForProcessToFinish (60000));
+    EXPECT_EQ (tool.getExitCode(), 0u) << printed;
+
+    std::map<juce::String, int> perTake;
+    bool foundAmongThem = false;
+    for (const auto& line : juce::StringArray::fromLines (printed.trimEnd()))
+    {
+        const auto fields = juce::StringArray::fromTokens (line, " ", "");
+        ASSERT_EQ (fields.size(), 2 + FinderCandidates::FEATURES) << line;
+        ++perTake[fields[0]];
+        if (fields[0] == "strums.wav" && std::abs (fields[1].getDoubleValue() - found[0].hz) < 0.06)
+        {
+            foundAmongThem = true;
+            // Its statistics' score, and how far it stands over the typical candidate.
+            EXPECT_NEAR (fields[2].getDoubleValue() - fields[5].getDoubleValue(), fields[3].getDoubleValue(), 1.0e-4) << line;
+            EXPECT_GT (fields[3].getDoubleValue(), 3.0) << line;
+        }
+    }
+    EXPECT_TRUE (foundAmongThem) << printed;
+    EXPECT_EQ (perTake.size(), 2u) << printed;
+    for (const auto& [take, n] : perTake)
+        EXPECT_LE (n, FinderCandidates::MOST) << take;
+
+    juce::ChildProcess bad;
+    ASSERT_TRUE (bad.start (juce::StringArray { OZO_FINDER_CANDIDATES_EXE, (folder / "missing.wav").getFullPathName() }));
+    const auto message = bad.readAllProcessOutput();
+    ASSERT_TRUE (bad.waitForProcessToFinish (60000));
+    EXPECT_EQ (bad.getExitCode(), 1u);
+    EXPECT_TRUE (message.startsWith ("ozo-finder-candidates: ")) << message;
 }

@@ -6,7 +6,8 @@
 #include "analysis/FinderFrames.h"
 #include "engine/Engine.h"
 
-juce::Result runFindPass (AudioFileSource& source, float inputGainDb, ProgressBar* progress, FinderResult& result)
+juce::Result runFindPass (AudioFileSource& source, float inputGainDb, ProgressBar* progress, FinderResult& result,
+                          FinderCandidates* candidates)
 {
     constexpr int HOP = AnalyzerState::HOP_SIZE;
     constexpr int HOPS_PER_READ = 16;
@@ -51,5 +52,7 @@ juce::Result runFindPass (AudioFileSource& source, float inputGainDb, ProgressBa
     }
 
     result = finder.find();
+    if (candidates != nullptr)
+        *candidates = finder.lastCandidates();
     return juce::Result::ok();
 }
