@@ -24,6 +24,8 @@ OZO_PACKAGES=(
     # The finder's evaluation set: two sample players and their sounds, and
     # the tools that write its MIDI lines and boosts.
     fluidsynth fluid-soundfont-gm freepats timidity sox midicsv
+    # What learns Find's decision from drawn sets (tools/evalset/train_decision.sh).
+    python3-sklearn python3-numpy
 )
 
 # The product's one version: the CMake project's.

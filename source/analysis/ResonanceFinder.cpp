@@ -1,7 +1,10 @@
 #include "analysis/ResonanceFinder.h"
 
+#include "analysis/DecisionForest.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
  #include <emmintrin.h>
@@ -47,13 +50,22 @@ constexpr float PARTIAL_CONTRAST_DB = 25.0f;
 // Frames a bin needs in a statistic before its mean is trusted.
 constexpr float FEWEST_FRAMES = 8.0f;
 
-// The decision. A resonance stands at least 6.5 dB above its neighbours as
-// the statistics read it (they read low; lower limits let the partials of an
-// often repeated note through) and 3 dB above the take's typical candidate
-// (ranks 3 to 12), which is what tells it from the instrument's own narrow
-// peaks; and it is wider than a partial: 1.8 bins at 3 dB down, where a
-// partial's main lobe is 1.44.
+// The decision. The twelve best peaks of both statistics are the candidates.
+// Hand-set limits tell a resonance by standing: at least 6.5 dB above its
+// neighbours as the statistics read it (they read low; lower limits let the
+// partials of an often repeated note through) and 3 dB above the take's
+// typical candidate (ranks 3 to 12), which is what tells it from the
+// instrument's own narrow peaks; and it is wider than a partial: 1.8 bins at
+// 3 dB down, where a partial's main lobe is 1.44. On our evaluation takes
+// nearly a third of what passes them is not a resonance. A decision learned
+// from examples (DecisionForest.h) reads more: the shape of both statistics
+// over the bins around a candidate, how often they carry a partial, its
+// width and standing. A candidate is taken when the learned odds reach 0.405 (a chance
+// of 0.6), or -0.5 for one the limits pass as well: one pick in eight
+// elsewhere on those takes, and a few more resonances found (see the README).
 constexpr int CANDIDATES_KEPT = 12;
+constexpr double RESONANCE_LOG_ODDS = 0.405;
+constexpr double WITHIN_LIMITS_LOG_ODDS = -0.5;
 constexpr float ABSOLUTE_DB = 6.5f;
 constexpr float RELATIVE_DB = 3.0f;
 constexpr float NARROWEST_BINS = 1.8f;
@@ -65,10 +77,11 @@ constexpr float NARROWEST_BINS = 1.8f;
 constexpr float QUIET_ABSOLUTE_DB = 5.0f;
 constexpr float QUIET_RELATIVE_DB = 4.5f;
 // On a take whose candidates are scattered widely (a note repeated for the
-// whole take, all of its partials standing high), 3 dB above the typical
-// one is nothing out of the way: there a resonance must stand out of the
-// others by this many times their own scatter (the median distance of ranks
-// 3 to 12 from the typical candidate) as well.
+// whole take, all of its partials standing high), standing out of the
+// typical candidate is nothing out of the way: there a resonance must stand
+// out of the others by this many times their own scatter (the median
+// distance of ranks 3 to 12 from the typical candidate) as well, whichever
+// way it is taken.
 constexpr float SCATTERS_ABOVE_TYPICAL = 2.5f;
 // Both statistics read a boost about 4.5 dB low (they average its skirts in).
 constexpr float BOOST_READS_LOW_DB = 4.5f;
@@ -481,9 +494,9 @@ FinderResult ResonanceFinder::find() noexcept
     Candidate best[CANDIDATES_KEPT];
     const int count = collectCandidates (best, lo, hi);
 
-    // The take's typical candidate: the median of ranks 3 to 12, the limit
-    // that eases with it, and how far above it a resonance must stand (with
-    // two candidates or fewer there is no typical one).
+    // The take's typical candidate: the median of ranks 3 to 12, how widely
+    // they scatter about it, and the limits that ease with it (with two
+    // candidates or fewer there is no typical one).
     float typical = 0.0f, scatter = 0.0f, absolute = ABSOLUTE_DB, relative = RELATIVE_DB;
     if (count > 2)
     {
@@ -508,11 +521,29 @@ FinderResult ResonanceFinder::find() noexcept
     addSteadyTones (result, lo, hi);
     const int tones = result.count;
 
+    // The rest by what the learned decision reads in each, most likely first
+    // (equal odds keep the stronger statistics first). One that does not
+    // stand out of the scatter is not weighed at: half of them, usually. By
+    // insertion: a library's stable sort may take memory.
     const double binHz = sampleRate / frameSize;
-    for (int i = 0; i < count && result.count < FinderResult::MAX_FOUND; ++i)
+    double odds[CANDIDATES_KEPT];
+    int order[CANDIDATES_KEPT];
+    for (int i = 0; i < count; ++i)
     {
-        const auto& c = best[i];
-        if (c.score < absolute || c.score - typical < relative || c.narrowWidth < NARROWEST_BINS)
+        const bool outOfScatter = count <= 2 || best[i].score - typical >= SCATTERS_ABOVE_TYPICAL * scatter;
+        odds[i] = outOfScatter ? resonanceLogOdds (candidates.features[i]) : -std::numeric_limits<double>::infinity();
+        int at = i;
+        for (; at > 0 && odds[order[at - 1]] < odds[i]; --at)
+            order[at] = order[at - 1];
+        order[at] = i;
+    }
+    for (int n = 0; n < count && result.count < FinderResult::MAX_FOUND; ++n)
+    {
+        const auto& c = best[order[n]];
+        const double likely = odds[order[n]];
+        const bool withinLimits = c.score >= absolute && c.score - typical >= relative && c.narrowWidth >= NARROWEST_BINS;
+        const double limit = withinLimits ? WITHIN_LIMITS_LOG_ODDS : RESONANCE_LOG_ODDS;
+        if (likely < limit)
             continue;
         bool tone = false;
         for (int t = 0; t < tones; ++t)
@@ -530,9 +561,8 @@ FinderResult ResonanceFinder::find() noexcept
         found.freqHz = c.freqHz;
         found.boostDb = c.score + BOOST_READS_LOW_DB;
         found.q = std::clamp ((float) (c.freqHz / (std::max (c.wideWidth, 1.0f) * binHz)), LOWEST_Q, HIGHEST_Q);
-        const float overAbsolute = std::min ((c.score - absolute) / 4.0f + 0.5f, 1.0f);
-        const float overTypical = std::min ((c.score - typical - relative) / 4.0f + 0.5f, 1.0f);
-        found.confidence = std::clamp (0.5f * overAbsolute + 0.5f * overTypical, 0.0f, 1.0f);
+        // A half at its limit, all of it two log-odds above.
+        found.confidence = (float) std::clamp (0.5 + 0.25 * (likely - limit), 0.0, 1.0);
     }
     return result;
 }

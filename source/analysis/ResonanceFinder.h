@@ -51,7 +51,9 @@ struct FinderCandidates
 // tone is the other thing that stays put: a steady sinusoid in nearly every
 // frame, at one level, while the notes come and go around it. The
 // statistics are running sums per bin, and the decision is taken from them
-// alone, so the same frames give the same answer on every run.
+// alone, so the same frames give the same answer on every run: which of the
+// peaks that stand out in both are resonances is read off them by a
+// decision learned from examples (DecisionForest.h).
 //
 // prepare allocates; everything else is free of allocation and locks, for
 // the analyzer thread (and the processing thread of an offline render):
