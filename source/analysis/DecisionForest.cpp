@@ -1,5 +1,7 @@
 #include "analysis/DecisionForest.h"
 
+#include "analysis/ResonanceFinder.h"
+
 #include <cstdint>
 
 namespace
@@ -15,6 +17,20 @@ struct ForestNode
 };
 
 #include "analysis/DecisionForestTrees.inc"
+
+// A table written for other features, or broken, does not build.
+constexpr bool wellFormed()
+{
+    constexpr int nodes = (int) (sizeof (FOREST_NODES) / sizeof (FOREST_NODES[0]));
+    for (const auto root : FOREST_ROOTS)
+        if (root >= nodes)
+            return false;
+    for (const auto& node : FOREST_NODES)
+        if (node.feature >= FinderCandidates::FEATURES || (node.feature >= 0 && (node.left >= nodes || node.right >= nodes)))
+            return false;
+    return true;
+}
+static_assert (wellFormed());
 } // namespace
 
 double resonanceLogOdds (const float* features) noexcept

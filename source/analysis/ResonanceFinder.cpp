@@ -60,9 +60,10 @@ constexpr float FEWEST_FRAMES = 8.0f;
 // nearly a third of what passes them is not a resonance. A decision learned
 // from examples (DecisionForest.h) reads more: the shape of both statistics
 // over the bins around a candidate, how often they carry a partial, its
-// width and standing. A candidate is taken when the learned odds reach 0.405 (a chance
-// of 0.6), or -0.5 for one the limits pass as well: one pick in eight
-// elsewhere on those takes, and a few more resonances found (see the README).
+// width and standing. A candidate is taken when the learned odds reach
+// 0.405 (a chance of 0.6), or -0.5 for one the limits pass as well: one
+// pick in eight elsewhere on those takes, and a few more resonances found
+// (see the README).
 constexpr int CANDIDATES_KEPT = 12;
 constexpr double RESONANCE_LOG_ODDS = 0.405;
 constexpr double WITHIN_LIMITS_LOG_ODDS = -0.5;

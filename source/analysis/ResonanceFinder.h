@@ -24,10 +24,17 @@ struct FinderResult
 };
 
 // The candidates find() weighed, strongest statistics first, each with what
-// its decision reads: its statistics and those of the bins around it, and
-// where it stands among the take's other candidates (the layout is
-// ResonanceFinder::Feature's). Kept for a look from outside, as the tools
-// that learn the decision take them.
+// its decision reads, in this order: 0 its score (the lower of the two
+// statistics' peaks, in dB over the neighbours), 1 how far it stands over
+// the take's typical candidate, 2 the same in scatters (at least 0.3 dB),
+// 3 the typical candidate, 4 the scatter, 5 and 6 its narrower and wider
+// width in bins; 7 to 31 and 32 to 56 the partial-free and the noise-like
+// statistic over the 25 bins around it, each less its score; 57 to 65 the
+// share of frames with a partial in the 9 bins around it, 66 to 70 how far
+// those partials stood over their neighbours in the 5 around it; 71 and 72
+// the share of frames its bin counted in each statistic, 73 and 74 its
+// bin's two statistics. Bins outside the band read 0. Kept for a look from
+// outside: the tools that learn the decision read them.
 struct FinderCandidates
 {
     static constexpr int MOST = 12;
