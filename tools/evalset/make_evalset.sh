@@ -19,11 +19,12 @@
 # takes; held-out-3 was drawn last, to check changes that were tried because
 # of what the first two showed.
 #
-# Or "--draw SEED" (1 to 99999) instead of --set: 40 takes drawn afresh from
-# the dice the way the held-out tables were (32 with resonances, 8 clean),
-# the same for the same SEED; their truth is only what truth.csv says. These
-# are what tools/evalset/train_decision.sh learns Find's decision from, so
-# that it never learns from the sets its figures are measured on.
+# Or "--draw NUMBER" (1 to 99999) instead of --set: 40 takes drawn afresh
+# from the dice the way the held-out tables were (32 with resonances, 8
+# clean), always the same takes for the same NUMBER; their truth is only
+# what truth.csv says. These are what tools/evalset/train_decision.sh learns
+# Find's decision from, so that it never learns from the sets its figures
+# are measured on.
 #
 # Sources: the guitar programs of the FluidR3 GM sound font (fluidsynth) and
 # the recorded guitar patches of freepats (timidity), both with reverb and
@@ -219,17 +220,17 @@ n40 fp 28 line     11 258 12 48000 24 1 -
 
 die() { echo "make_evalset: $*" >&2; exit 1; }
 
-# A clip table drawn from SEED, as the held-out ones were drawn: a player and
+# Clip table NUMBER, drawn as the held-out ones were: a player and
 # one of its programs, a line, a key, a beat of 200 to 650 ms, 12 to 20 s,
 # 44.1 or 48 kHz, 16 or 24 bits, one or two channels; one to three
 # resonances (+9 to +18 dB, Q 30 to 55, 1.6 to 9.6 kHz, now and then a
 # second 80 Hz above the first), or none for the last 8 clips.
-draw_clips() { # seed
+draw_clips() { # number
     awk -v dice="$1" '
     function rnd(n) { dice = (dice * 16807) % 2147483647; return int(dice / 2147483647 * n) }
     BEGIN {
         split("strum line sustain mute arp pick", patterns, " ")
-        for (i = 0; i < 5; i++) rnd(2) # the first draws of a small seed lie close together
+        for (i = 0; i < 5; i++) rnd(2) # the first throws from a small number lie close together
         for (i = 1; i <= 40; i++) {
             player = rnd(2) ? "fp" : "fs"
             line = sprintf("d%02d %s %d %s %d %d %d %d %d %d", i, player, 24 + rnd(player == "fs" ? 8 : 7), patterns[1 + rnd(6)],
@@ -449,14 +450,14 @@ make_clip() { # id player program pattern key beat secs rate bits channels boost
 
 main() {
     local set=main clips truth
-    local usage="usage: make_evalset.sh [--set main|held-out-1|held-out-2|held-out-3 | --draw SEED] OUT_DIR"
+    local usage="usage: make_evalset.sh [--set main|held-out-1|held-out-2|held-out-3 | --draw NUMBER] OUT_DIR"
     if [[ ${1:-} == --set ]]; then
         (($# >= 2)) || die "--set needs a name"
         set=$2
         shift 2
     elif [[ ${1:-} == --draw ]]; then
-        (($# >= 2)) || die "--draw needs a seed"
-        [[ $2 =~ ^[1-9][0-9]{0,4}$ ]] || die "--draw takes a seed of 1 to 99999, not '$2'"
+        (($# >= 2)) || die "--draw needs a number"
+        [[ $2 =~ ^[1-9][0-9]{0,4}$ ]] || die "--draw takes a number from 1 to 99999, not '$2'"
         set=draw-$2
         shift 2
     fi

@@ -10,7 +10,7 @@ candidate is a resonance when it lies within max(one 2048-point bin, f / 2Q)
 of one of the take's injected ones, as score.sh counts a find.
 
 Fits an ensemble of small trees (scikit-learn's histogram gradient boosting,
-fixed settings and seed, no early stopping) on every set, checks that the
+fixed settings and random state, no early stopping) on every set, checks that the
 trees as written give sklearn's own answer on every candidate, and writes
 them to OUT_INC for source/analysis/DecisionForest.cpp. Before that, prints
 what the decision does on the sets cross-validated five ways by set (each
