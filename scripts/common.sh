@@ -6,6 +6,9 @@ OZO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 OZO_BUILD="${OZO_BUILD:-$OZO_ROOT/build}"
 OZO_JOBS="${OZO_JOBS:-2}"
 
+# What learns Find's decision from drawn sets (tools/evalset/train_decision.sh).
+OZO_DECISION_PACKAGES=(python3-sklearn python3-numpy)
+
 # Debian packages the build, the tests and the tools need.
 OZO_PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache
@@ -24,8 +27,7 @@ OZO_PACKAGES=(
     # The finder's evaluation set: two sample players and their sounds, and
     # the tools that write its MIDI lines and boosts.
     fluidsynth fluid-soundfont-gm freepats timidity sox midicsv
-    # What learns Find's decision from drawn sets (tools/evalset/train_decision.sh).
-    python3-sklearn python3-numpy
+    "${OZO_DECISION_PACKAGES[@]}"
 )
 
 # The product's one version: the CMake project's.

@@ -4,7 +4,7 @@
 #   tools/evalset/train_decision.sh [--sets N] [--out FILE] CANDIDATES_EXE WORK_DIR
 #
 # Makes N sets (30 unless told) with make_evalset.sh --draw 1 to N, in
-# WORK_DIR/draw-1 ... (a set already there with its truth.csv is kept), runs
+# WORK_DIR/draw-1 ... (a set already there is kept), runs
 # CANDIDATES_EXE (the build's tools/ozo-finder-candidates) over each set's
 # wet takes into its candidates.txt, and has train_decision.py write
 # source/analysis/DecisionForestTrees.inc (or FILE; with fewer than five sets
@@ -35,12 +35,16 @@ exe=$1 work=$2
 
 # shellcheck source=../../scripts/common.sh
 source "$ROOT/scripts/common.sh"
-ozo_install_missing python3-sklearn python3-numpy
+ozo_install_missing "${OZO_DECISION_PACKAGES[@]}"
 
 mkdir -p "$work"
+# Each set is made aside and moved into place whole, so a run stopped half
+# way leaves no half set to be kept next time.
 seq 1 "$sets" | xargs -P "$OZO_JOBS" -I{} sh -c '
-    [ -f "$2/draw-$1/truth.csv" ] && exit 0
-    bash "$0" --draw "$1" "$2/draw-$1" 2> "$2/draw-$1.log" || { echo "train_decision: set $1 failed (see $2/draw-$1.log)" >&2; exit 1; }' \
+    [ -d "$2/draw-$1" ] && exit 0
+    rm -rf "$2/draw-$1.part"
+    bash "$0" --draw "$1" "$2/draw-$1.part" 2> "$2/draw-$1.log" && mv "$2/draw-$1.part" "$2/draw-$1" ||
+        { echo "train_decision: set $1 failed (see $2/draw-$1.log)" >&2; exit 1; }' \
     "$HERE/make_evalset.sh" {} "$work"
 
 folders=()
