@@ -42,8 +42,8 @@ mkdir -p "$work"
 # way leaves no half set to be kept next time.
 seq 1 "$sets" | xargs -P "$OZO_JOBS" -I{} sh -c '
     [ -d "$2/draw-$1" ] && exit 0
-    rm -rf "$2/draw-$1.part"
-    bash "$0" --draw "$1" "$2/draw-$1.part" 2> "$2/draw-$1.log" && mv "$2/draw-$1.part" "$2/draw-$1" ||
+    rm -rf "$2/draw-$1.making"
+    bash "$0" --draw "$1" "$2/draw-$1.making" 2> "$2/draw-$1.log" && mv "$2/draw-$1.making" "$2/draw-$1" ||
         { echo "train_decision: set $1 failed (see $2/draw-$1.log)" >&2; exit 1; }' \
     "$HERE/make_evalset.sh" {} "$work"
 
