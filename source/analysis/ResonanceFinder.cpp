@@ -64,7 +64,7 @@ constexpr float FEWEST_FRAMES = 8.0f;
 // 0.405 (a chance of 0.6), or -0.5 for one the limits pass as well: one
 // pick in eight elsewhere on those takes, and a few more resonances found
 // (see the README).
-constexpr int CANDIDATES_KEPT = 12;
+constexpr int CANDIDATES_KEPT = FinderCandidates::MOST; // each with its row of features
 constexpr double RESONANCE_LOG_ODDS = 0.405;
 constexpr double WITHIN_LIMITS_LOG_ODDS = -0.5;
 constexpr float ABSOLUTE_DB = 6.5f;
