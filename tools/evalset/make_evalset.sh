@@ -449,7 +449,7 @@ make_clip() { # id player program pattern key beat secs rate bits channels boost
 }
 
 main() {
-    local set=main draw= clips truth
+    local set=main draw='' clips truth
     local usage="usage: make_evalset.sh [--set main|held-out-1|held-out-2|held-out-3 | --draw NUMBER] OUT_DIR"
     if [[ ${1:-} == --set ]]; then
         (($# >= 2)) || die "--set needs a name"
@@ -458,19 +458,23 @@ main() {
     elif [[ ${1:-} == --draw ]]; then
         (($# >= 2)) || die "--draw needs a number"
         [[ $2 =~ ^[1-9][0-9]{0,4}$ ]] || die "--draw takes a number from 1 to 99999, not '$2'"
-        set=draw-$2 draw=$2
+        draw=$2
         shift 2
     fi
     (($# == 1)) || die "$usage"
-    case $set in
-        main) clips=$CLIPS DICE_OFFSET=17 truth=truth.csv ;;
-        held-out-1) clips=$CLIPS_HELD_OUT_1 DICE_OFFSET=1234 truth=truth-held-out-1.csv ;;
-        held-out-2) clips=$CLIPS_HELD_OUT_2 DICE_OFFSET=4321 truth=truth-held-out-2.csv ;;
-        held-out-3) clips=$CLIPS_HELD_OUT_3 DICE_OFFSET=5678 truth=truth-held-out-3.csv ;;
-        # Only --draw names a draw, its number checked above.
-        "draw-$draw") clips=$(draw_clips "$draw") DICE_OFFSET=$((100000 + draw)) truth= ;;
-        *) die "unknown set '$set' (main, held-out-1, held-out-2 or held-out-3; or --draw NUMBER)" ;;
-    esac
+    # Only --draw makes a drawn set, its number checked above: no name given
+    # to --set reaches draw_clips.
+    if [[ -n $draw ]]; then
+        clips=$(draw_clips "$draw") DICE_OFFSET=$((100000 + draw)) truth=
+    else
+        case $set in
+            main) clips=$CLIPS DICE_OFFSET=17 truth=truth.csv ;;
+            held-out-1) clips=$CLIPS_HELD_OUT_1 DICE_OFFSET=1234 truth=truth-held-out-1.csv ;;
+            held-out-2) clips=$CLIPS_HELD_OUT_2 DICE_OFFSET=4321 truth=truth-held-out-2.csv ;;
+            held-out-3) clips=$CLIPS_HELD_OUT_3 DICE_OFFSET=5678 truth=truth-held-out-3.csv ;;
+            *) die "unknown set '$set' (main, held-out-1, held-out-2 or held-out-3; or --draw NUMBER)" ;;
+        esac
+    fi
     check_packages
     OUT=$1
     mkdir -p "$OUT/dry" "$OUT/wet"
