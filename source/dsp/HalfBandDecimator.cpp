@@ -1,23 +1,12 @@
 #include "dsp/HalfBandDecimator.h"
 
+#include "dsp/KaiserWindow.h"
+
 #include <cmath>
 
 namespace
 {
 constexpr double KAISER_BETA = 10.0;
-
-// The modified Bessel function of the first kind, order 0, by its series.
-double besselI0 (double x) noexcept
-{
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; k < 40; ++k)
-    {
-        const double half = x / (2.0 * k);
-        term *= half * half;
-        sum += term;
-    }
-    return sum;
-}
 } // namespace
 
 const std::array<float, HalfBandDecimator::PAIRS>& HalfBandDecimator::pairTaps() noexcept

@@ -2,6 +2,7 @@
 // comes through untouched, what would fold into that band is gone, and the
 // samples are the same however the input arrives.
 #include "common/Measurements.h"
+#include "common/RateStages.h"
 #include "common/Signals.h"
 #include "dsp/HalfBandDecimator.h"
 
@@ -16,10 +17,7 @@ namespace
 {
 std::vector<float> decimated (const std::vector<float>& in)
 {
-    HalfBandDecimator decimator;
-    std::vector<float> out (in.size() / 2 + 1);
-    out.resize ((size_t) decimator.process (in.data(), (int) in.size(), out.data()));
-    return out;
+    return throughStage<HalfBandDecimator> (in);
 }
 } // namespace
 
@@ -70,20 +68,7 @@ TEST (HalfBandDecimator, GivesTheSameSamplesHoweverTheInputIsCut)
     {
         SCOPED_TRACE (inPlace ? "in place" : "into another buffer");
         HalfBandDecimator decimator;
-        std::vector<float> out;
-        const int sizes[] = { 1, 2, 3, 7, 511, 512, 1 };
-        size_t at = 0;
-        for (int i = 0; at < in.size(); ++i)
-        {
-            const auto n = std::min ((size_t) sizes[i % 7], in.size() - at);
-            std::vector<float> piece (in.begin() + (std::ptrdiff_t) at, in.begin() + (std::ptrdiff_t) (at + n));
-            std::vector<float> separate (n);
-            const int written = decimator.process (piece.data(), (int) n, inPlace ? piece.data() : separate.data());
-            const auto& result = inPlace ? piece : separate;
-            out.insert (out.end(), result.begin(), result.begin() + written);
-            at += n;
-        }
-        EXPECT_EQ (out, whole);
+        EXPECT_EQ (throughStageInPieces (decimator, in, { 1, 2, 3, 7, 511, 512, 1 }, inPlace), whole);
     }
 
     // reset starts it over.
