@@ -134,12 +134,13 @@ void findBench (benchmark::State& state)
     }
 }
 
-// At 96 kHz the finder reads frames of its own: every hop of the host's
-// rate halved, one frame transformed for every two hops, its statistics
-// and, every 32nd of its frames, its decision. Per hop at 96 kHz.
-void findOwnFramesBench (benchmark::State& state)
+// From 60 kHz up the finder reads frames of its own: at 96 kHz every hop
+// of the host's rate halved, one frame transformed for every two hops; at
+// 64 kHz every hop brought to three quarters, three frames for every four
+// hops; its statistics and, every 32nd of its frames, its decision. Per hop
+// at the host's rate.
+void findOwnFramesBench (benchmark::State& state, double rate)
 {
-    constexpr double rate = 96000.0;
     const auto signal = testHops (rate);
 
     FinderFrames frames;
@@ -164,7 +165,9 @@ const bool registered = []
 {
     benchmark::RegisterBenchmark ("AnalyseDisplay/48000", drawDisplayBench)->Unit (benchmark::kNanosecond);
     benchmark::RegisterBenchmark ("AnalyseFind/48000", findBench)->Unit (benchmark::kNanosecond);
-    benchmark::RegisterBenchmark ("AnalyseFindOwnFrames/96000", findOwnFramesBench)->Unit (benchmark::kNanosecond);
+    for (const double rate : { 64000.0, 96000.0 })
+        benchmark::RegisterBenchmark (("AnalyseFindOwnFrames/" + std::to_string ((int) rate)).c_str(), findOwnFramesBench, rate)
+            ->Unit (benchmark::kNanosecond);
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
     {
         const auto name = std::to_string ((int) rate);

@@ -123,6 +123,10 @@ void SummaryReporter::printSummary() const
     if (const double ownNs = ns ("AnalyseFindOwnFrames/96000"); ownNs > 0.0)
         std::printf ("| analyzer at 96000 Hz, the finder with its own frames (every hop halved, a frame every second hop): %.2f us a hop, share of one core | %.4f %% | |\n",
                      ownNs * 1e-3, 100.0 * ownNs * 1e-9 * 96000.0 / 512.0);
+    // At 64 kHz: the rate brought to three quarters, three frames every four hops.
+    if (const double ownNs = ns ("AnalyseFindOwnFrames/64000"); ownNs > 0.0)
+        std::printf ("| analyzer at 64000 Hz, the finder with its own frames (every hop at three quarters, three frames every four hops): %.2f us a hop, share of one core | %.4f %% | |\n",
+                     ownNs * 1e-3, 100.0 * ownNs * 1e-9 * 64000.0 / 512.0);
     // Find over a whole take offline: seconds of audio per second of work.
     if (const double passNs = ns ("FindPass/180s/iterations:3"); passNs > 0.0)
         std::printf ("| ozo-render --find: a three-minute take (48 kHz stereo WAV), times faster than it plays | %.0f | >= 100 |\n",

@@ -14,6 +14,11 @@ namespace
 // rate), and what folds onto the band is 50 dB down at its top edge and
 // 70 dB or more from 12 kHz down.
 constexpr double LOWEST_FRAME_RATE = 40000.0;
+// Below 80 kHz no halving leaves 40 kHz, and the analyzer's frames there
+// have bins up to 39 Hz wide: at 64 kHz 31 Hz, where a Q 50 boost at
+// 1.8 kHz is hardly wider than one and reads like a partial. From 60 kHz up
+// the rate is brought to three quarters (45 to 60 kHz, 64 kHz to 48).
+constexpr double LOWEST_THREE_QUARTERS_RATE = 60000.0;
 } // namespace
 
 int FinderFrames::decimationFor (double sampleRate) noexcept
@@ -22,6 +27,16 @@ int FinderFrames::decimationFor (double sampleRate) noexcept
     while (factor < MAX_DECIMATION && sampleRate / (2 * factor) >= LOWEST_FRAME_RATE)
         factor *= 2;
     return factor;
+}
+
+bool FinderFrames::threeQuartersFor (double sampleRate) noexcept
+{
+    return decimationFor (sampleRate) == 1 && sampleRate >= LOWEST_THREE_QUARTERS_RATE;
+}
+
+double FinderFrames::frameRateFor (double sampleRate) noexcept
+{
+    return threeQuartersFor (sampleRate) ? sampleRate * 0.75 : sampleRate / decimationFor (sampleRate);
 }
 
 FinderFrames::FinderFrames() : frames (std::make_unique<AnalyzerState>())
@@ -33,8 +48,10 @@ void FinderFrames::setSampleRate (double sampleRate) noexcept
 {
     inputRate = sampleRate;
     factor = decimationFor (sampleRate);
+    threeQuarters = threeQuartersFor (sampleRate);
     for (auto& stage : stages)
         stage.reset();
+    lowering.reset();
     frames->clearHistory();
 }
 
@@ -47,11 +64,22 @@ bool FinderFrames::push (const float* samples, int count) noexcept
         count = stages[stage].process (run, count, brought);
         run = brought;
     }
-    frames->pushSamples (run, count);
+    if (threeQuarters)
+    {
+        count = lowering.process (run, count, brought);
+        run = brought;
+    }
+    // A frame every HOP_SIZE samples exactly, wherever the pushes end: the
+    // phase advance the finder reads is a hop's. Three quarters of a push
+    // is not a whole hop, so the frame is taken where the hop ends and the
+    // rest of the push goes in after it.
+    const int first = std::min (count, AnalyzerState::HOP_SIZE - frames->hopCounter);
+    frames->pushSamples (run, first);
     if (! frames->frameReady)
         return false;
     frames->frameReady = false;
     frames->transformFrame (frameRate());
+    frames->pushSamples (run + first, count - first);
     return true;
 }
 

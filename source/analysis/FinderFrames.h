@@ -2,6 +2,7 @@
 
 #include "analysis/PeakDetector.h"
 #include "dsp/HalfBandDecimator.h"
+#include "dsp/ThreeQuarterResampler.h"
 
 #include <memory>
 #include <utility>
@@ -16,7 +17,9 @@ class ResonanceFinder;
 // (Q 50 at 1.8 kHz is 36 Hz wide). So there the playing is first brought
 // down by two, four or eight (half-band stages) to 40 to 48 kHz, and the
 // finder reads frames of its own, with about the same bins and hops
-// whatever rate the host runs at. Below 80 kHz the frames are the
+// whatever rate the host runs at. From 60 kHz up to 80 kHz, which no
+// halving brings into that range, the playing is brought to three quarters
+// of its rate instead (64 kHz to 48). Below 60 kHz the frames are the
 // analyzer's, bit for bit (the pedal hands the finder the analyzer's own
 // there, and does not push here).
 //
@@ -28,14 +31,19 @@ public:
     static constexpr int MAX_DECIMATION = 8;
     // 1, 2, 4 or 8: the largest that leaves at least 40 kHz.
     static int decimationFor (double sampleRate) noexcept;
+    // Whether, with no halving, the rate is brought to three quarters.
+    static bool threeQuartersFor (double sampleRate) noexcept;
+    // The rate of what the frames are taken from, for input at sampleRate.
+    static double frameRateFor (double sampleRate) noexcept;
 
     FinderFrames();
 
     // Starts over for input at this rate.
     void setSampleRate (double sampleRate) noexcept;
-    int decimation() const noexcept { return factor; }
-    // The rate of what the frames are taken from.
-    double frameRate() const noexcept { return inputRate / factor; }
+    // Whether the frames are its own (the rate brought down), not the
+    // analyzer's.
+    bool readsOwnFrames() const noexcept { return factor > 1 || threeQuarters; }
+    double frameRate() const noexcept { return frameRateFor (inputRate); }
 
     // At most AnalyzerState::HOP_SIZE samples at the input rate. True when a
     // new frame is ready; addTo hands it to the finder.
@@ -45,7 +53,9 @@ public:
 private:
     double inputRate = 48000.0;
     int factor = 1;
+    bool threeQuarters = false;
     HalfBandDecimator stages[3];                 // 2, 4 and 8 times
+    ThreeQuarterResampler lowering;              // from 60 to 80 kHz
     float brought[AnalyzerState::HOP_SIZE] = {}; // a push's samples after the stages
     std::unique_ptr<AnalyzerState> frames;       // large: on the heap
 };

@@ -65,9 +65,9 @@ void Learner::analyseHop (float (&hop)[AnalyzerState::HOP_SIZE]) noexcept
         analyzerState.frameReady = false;
         analyseFrame();
     }
-    // From 88.2 kHz up the finder reads frames of its own, from the hop
-    // brought down to 44.1 or 48 kHz.
-    if (keepFinderRate() > 1 && finderFrames.push (hop, count))
+    // From 60 kHz up the finder reads frames of its own, from the hop
+    // brought down to 40 to 60 kHz.
+    if (keepFinderRate() && finderFrames.push (hop, count))
     {
         finderFrames.addTo (finder);
         if (++finderFrameCount % FRAMES_PER_SUGGESTION == 0)
@@ -112,11 +112,11 @@ void Learner::drawFrame() noexcept
     displaySpectrum.publish (displayMaker.current());
 }
 
-// Below 88.2 kHz the frame's magnitudes are still in the analyzer's state:
+// Below 60 kHz the frame's magnitudes are still in the analyzer's state:
 // the finder's statistics cost one pass over them.
 void Learner::findInFrame() noexcept
 {
-    if (keepFinderRate() > 1)
+    if (keepFinderRate())
         return;
     const auto [from, to] = AnalyzerState::magnitudeBins (finderRate);
     finder.addFrame (analyzerState.magnitudeDb.data(), analyzerState.cosDelta.data(), analyzerState.sinDelta.data(), from, to);
@@ -124,9 +124,9 @@ void Learner::findInFrame() noexcept
         suggestions.publish (finder.find());
 }
 
-// The finder starts over when the rate changes. Returns how many times its
-// frames are brought down from it (1: it reads the analyzer's own).
-int Learner::keepFinderRate() noexcept
+// The finder starts over when the rate changes. Returns whether it reads
+// frames of its own (false: the analyzer's).
+bool Learner::keepFinderRate() noexcept
 {
     const double rate = sampleRate.load (std::memory_order_relaxed);
     if (rate != finderRate)
@@ -136,7 +136,7 @@ int Learner::keepFinderRate() noexcept
         finder.setSampleRate (finderFrames.frameRate());
         finderFrameCount = 0;
     }
-    return finderFrames.decimation();
+    return finderFrames.readsOwnFrames();
 }
 
 void Learner::publishCandidates (const float (&freqs)[4]) noexcept

@@ -99,14 +99,14 @@ private:
 
     void drawFrame() noexcept;
     void findInFrame() noexcept;
-    int keepFinderRate() noexcept;
+    bool keepFinderRate() noexcept;
 
     std::atomic<double> sampleRate { 44100.0 };
     std::uint32_t framesPublished = 0; // the analyzer's count
     DisplaySpectrumMaker displayMaker;  // the analyzer's
     double displayRate = 0.0;           // what displayMaker is prepared for
     ResonanceFinder finder;             // the analyzer's; sized once, here
-    FinderFrames finderFrames;          // its own frames, from 88.2 kHz up
+    FinderFrames finderFrames;          // its own frames, from 60 kHz up
     double finderRate = 0.0;            // what finder and finderFrames are set for
     std::uint32_t finderFrameCount = 0; // of its own frames
     RecentFrames handedOver;            // the analyzer's copy of what it published

@@ -105,15 +105,28 @@ inline std::vector<float> atTwiceTheRate (const std::vector<float>& take)
     return { up.getChannelPointer (0), up.getChannelPointer (0) + up.getNumSamples() };
 }
 
+// The same take at four thirds of the rate, through the framework's
+// windowed-sinc interpolator.
+inline std::vector<float> atFourThirdsTheRate (const std::vector<float>& take)
+{
+    juce::WindowedSincInterpolator raising;
+    std::vector<float> up (take.size() * 4 / 3 - 200); // short of the end, where it would read past the take
+    raising.process (0.75, take.data(), up.data(), (int) up.size());
+    return up;
+}
+
 // A take of `seconds` in one way of playing, on notes of E minor. At
-// 80 kHz and above it is played at 40 to 48 kHz and brought up: a
-// recording at a higher rate has as much noise in each hertz of the
-// guitar's band, where noise made at the higher rate would be spread over
-// twice or four times the hertz.
+// 80 kHz and above it is played at 40 to 48 kHz and brought up, and from
+// 60 kHz up it is played at three quarters of the rate: a recording at a
+// higher rate has as much noise in each hertz of the guitar's band, where
+// noise made at the higher rate (the pick's clicks, the string noise)
+// would be spread over more hertz.
 inline std::vector<float> guitarTake (Playing playing, double sampleRate, double seconds, juce::int64 randomStart = 7)
 {
     if (sampleRate >= 80000.0)
         return atTwiceTheRate (guitarTake (playing, sampleRate / 2.0, seconds, randomStart));
+    if (sampleRate >= 60000.0)
+        return atFourThirdsTheRate (guitarTake (playing, sampleRate * 0.75, seconds, randomStart));
 
     static const double scale[] = { 164.8, 196.0, 220.0, 246.9, 293.7, 329.6, 392.0, 440.0, 493.9, 587.3, 659.3 };
     static const double chords[4][4] = { { 82.4, 123.5, 164.8, 196.0 },

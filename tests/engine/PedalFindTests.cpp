@@ -1,6 +1,6 @@
 // The pedal's finder as the engine feeds it, at the rates a host may run
 // at: after a take through the pedal, what it suggests is the take's
-// resonance, with the same bins at 80 to 192 kHz as at 44.1 and 48.
+// resonance, with about the same bins at 64 to 192 kHz as at 44.1 and 48.
 #include "EngineFixture.h"
 #include "common/GuitarTakes.h"
 
@@ -8,8 +8,8 @@ using namespace ozo::test;
 
 TEST (PedalFind, SuggestsATakesResonanceAtEveryHostRate)
 {
-    const Resonance resonance { 1800.0, 14.0, 50.0 }; // from 80 kHz up, less than a bin of 2048 points wide
-    for (const double rate : { 44100.0, 48000.0, 80000.0, 96000.0, 192000.0 })
+    const Resonance resonance { 1800.0, 14.0, 50.0 }; // from 64 kHz up, hardly a bin of 2048 points wide or less
+    for (const double rate : { 44100.0, 48000.0, 64000.0, 80000.0, 96000.0, 192000.0 })
     {
         SCOPED_TRACE (rate);
         // Offline, every hop is analysed before the next block: the same on every run.

@@ -7,6 +7,7 @@
 #include "analysis/FinderFrames.h"
 #include "analysis/ResonanceFinder.h"
 #include "common/GuitarTakes.h"
+#include "dsp/ThreeQuarterResampler.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ FinderResult findIn (Playing playing, double rate, const std::vector<Resonance>&
 // half the resonance's width.
 bool foundNear (const FinderResult& result, const Resonance& r, double rate)
 {
-    const double tolerance = std::max (rate / FinderFrames::decimationFor (rate) / 2048.0, r.hz / (2.0 * r.q));
+    const double tolerance = std::max (FinderFrames::frameRateFor (rate) / 2048.0, r.hz / (2.0 * r.q));
     for (int i = 0; i < result.count; ++i)
         if (std::abs (result.found[i].freqHz - r.hz) <= tolerance)
             return true;
@@ -91,6 +92,11 @@ TEST (ResonanceFinder, FindsResonancesWhateverIsPlayed)
         { "a narrow low one, under strummed chords at 96 kHz", Playing::strums, 96000.0, { { 1800.0, 14.0, 50.0 } } },
         { "a narrow one under a single-note line at 88.2 kHz", Playing::line, 88200.0, { { 2000.0, 14.0, 55.0 } } },
         { "a narrow one under a single-note line at 80 kHz", Playing::line, 80000.0, { { 2000.0, 14.0, 55.0 } } },
+        // At 64 kHz the analyzer's bins are 31 Hz wide: the finder reads
+        // frames of its own at 48.
+        { "a narrow low one, under strummed chords at 64 kHz", Playing::strums, 64000.0, { { 1800.0, 14.0, 50.0 } } },
+        { "a narrow one under a single-note line at 64 kHz", Playing::line, 64000.0, { { 2000.0, 14.0, 55.0 } } },
+        { "a high one at 64 kHz", Playing::strums, 64000.0, { { 9600.0, 15.0, 50.0 } } },
         { "one under strummed chords at 192 kHz", Playing::strums, 192000.0, { { 2600.0, 15.0, 45.0 } } },
         { "one only the attacks show, at 176.4 kHz", Playing::attacks, 176400.0, { { 5000.0, 12.0, 40.0 } } },
     };
@@ -179,7 +185,7 @@ TEST (ResonanceFinder, LeavesTheNotesAndBroadPeaksAlone)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const double rate : { 44100.0, 48000.0, 64000.0, 96000.0 })
         {
             auto take = guitarTake (c.playing, rate, 15.0);
             for (const auto& r : c.broad)
@@ -219,6 +225,47 @@ TEST (ResonanceFinder, TheSameTakeGivesTheSameAnswer)
     rig.play (take);
     const auto again = rig.finder.find();
     EXPECT_EQ (std::memcmp (&first, &again, sizeof (first)), 0) << describe (first) << " / " << describe (again);
+}
+
+// At 64 kHz the finder reads the playing brought to 48 kHz, a frame every
+// hop of 48 kHz samples exactly: the same frames as at 48 kHz, bit for bit,
+// whatever lengths the playing comes in.
+TEST (ResonanceFinder, ReadsSixtyFourKilohertzAtFortyEightFrameForFrame)
+{
+    auto take = guitarTake (Playing::strums, 64000.0, 10.0);
+    addResonance (take, 64000.0, { 2600.0, 15.0, 45.0 });
+    const auto weighed = [] (FinderRig& rig)
+    {
+        const auto result = rig.finder.find();
+        return std::make_pair (result, rig.finder.lastCandidates());
+    };
+    const auto same = [] (const auto& a, const auto& b)
+    {
+        return std::memcmp (&a.first, &b.first, sizeof (a.first)) == 0 && std::memcmp (&a.second, &b.second, sizeof (a.second)) == 0;
+    };
+
+    ThreeQuarterResampler lowering;
+    std::vector<float> lowered (take.size());
+    lowered.resize ((size_t) lowering.process (take.data(), (int) take.size(), lowered.data()));
+    FinderRig at48 (48000.0);
+    at48.play (lowered);
+    const auto expected = weighed (at48);
+    ASSERT_EQ (expected.first.count, 1) << describe (expected.first);
+
+    FinderRig whole (64000.0);
+    whole.play (take);
+    EXPECT_TRUE (same (weighed (whole), expected)) << describe (whole.finder.find());
+
+    FinderRig cut (64000.0);
+    const int sizes[] = { 1, 3, 512, 100, 7, 511, 2 };
+    for (size_t at = 0, i = 0; at < take.size(); ++i)
+    {
+        const auto n = std::min ((size_t) sizes[i % 7], take.size() - at);
+        if (cut.frames->push (take.data() + at, (int) n))
+            cut.frames->addTo (cut.finder);
+        at += n;
+    }
+    EXPECT_TRUE (same (weighed (cut), expected)) << describe (cut.finder.find());
 }
 
 TEST (ResonanceFinder, ThePedalsMemoryLetsAnOldResonanceGoAndStaysSmall)
