@@ -192,7 +192,7 @@ build_plugin() {
         cat "$OZO_WIN_BUILD/configure.log" >&2
         exit 1
     }
-    cmake --build "$OZO_WIN_BUILD" --parallel "$OZO_JOBS" --target OzoVantrelGuitar_VST3 ozo-windows-host
+    cmake --build "$OZO_WIN_BUILD" --parallel "$OZO_JOBS" --target OzoVantrelGuitar_VST3 ozo-windows-host ozo-analysis-digest
 }
 
 # ---------------------------------------------------------------- the module file
@@ -322,6 +322,30 @@ installed_module() {
     echo 'C:\Program Files\Common Files\VST3\OZO Vantrel Guitar.vst3\Contents\x86_64-win\OZO Vantrel Guitar.vst3'
 }
 
+# The analysis under Wine against this machine's: the same digest of the
+# same synthetic takes (every frame's bins, Learn's peaks, what Find weighs
+# and reports; tests/windows/AnalysisDigestMain.cpp), bit for bit. The takes
+# are made here and read there, so both analyse the very same samples.
+compare_analysis() {
+    local linux="$OZO_BUILD/tests/ozo-analysis-digest" takes="$OZO_WIN_BUILD/analysis-takes" here there
+    if [ ! -x "$linux" ]; then
+        say "building the Linux analysis digest in $OZO_BUILD"
+        ozo_configure -DOZO_BUILD_TESTS=ON >/dev/null
+        ozo_build --target ozo-analysis-digest
+    fi
+    say "comparing the analysis under Wine with this machine's"
+    rm -rf "$takes"
+    mkdir -p "$takes"
+    here=$("$linux" --write "$takes")
+    there=$(timeout 300 "$WINE64" "$OZO_WIN_BUILD/tests/windows/ozo-analysis-digest.exe" --read "$(windows_path "$takes")" | tr -d '\r')
+    if [ "$here" != "$there" ]; then
+        echo "windows.sh: the analysis differs under Wine (Linux <, Windows >):" >&2
+        diff <(echo "$here") <(echo "$there") >&2 || true
+        exit 1
+    fi
+    say "the analysis is the same under Wine, bit for bit ($(wc -l <<<"$here") digests)"
+}
+
 run_host() {
     local snapshots="$OZO_WIN_BUILD/snapshots"
     mkdir -p "$snapshots"
@@ -340,6 +364,7 @@ main() {
     ensure_display
     start_wine
     check_module
+    compare_analysis
     say "Windows bundle: $(win_bundle)"
     build_and_install
     say "built and checked in $((SECONDS - started)) s"

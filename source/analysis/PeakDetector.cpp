@@ -1,5 +1,6 @@
 #include "analysis/PeakDetector.h"
 
+#include "analysis/FloatMath.h"
 #include "analysis/PhaseAngle.h"
 
 #include <algorithm>
@@ -39,8 +40,20 @@ AnalyzerState::AnalyzerState()
       candidates ((size_t) NUM_BINS)
 {
     static_assert (AnalysisFft::SIZE == FRAME_SIZE && AnalysisFft::NUM_BINS == NUM_BINS);
-    juce::dsp::WindowingFunction<float> hann ((size_t) FRAME_SIZE, juce::dsp::WindowingFunction<float>::hann, true);
-    hann.multiplyWithWindowingTable (windowTable.data(), (size_t) FRAME_SIZE);
+    // JUCE's normalised Hann window (juce::dsp::WindowingFunction), its
+    // arithmetic step for step, with the cosine that is the same on every
+    // platform: the framework's takes the C library's.
+    float sum = 0.0f;
+    for (int i = 0; i < FRAME_SIZE; ++i)
+    {
+        const float cos2 = cosFloat ((float) (2 * i) * juce::MathConstants<float>::pi / (float) (FRAME_SIZE - 1));
+        windowTable[(size_t) i] = (float) (0.5 - 0.5 * cos2);
+    }
+    for (const float w : windowTable)
+        sum += w;
+    const float factor = (float) FRAME_SIZE / sum;
+    for (auto& w : windowTable)
+        w *= factor;
 }
 
 void AnalyzerState::pushSamples (const float* samples, int count) noexcept
@@ -82,7 +95,9 @@ void AnalyzerState::updateBins (const float* binRe, const float* binIm, int from
 {
     // The same operations per bin as written out in one loop, split into
     // passes so that everything but log10 and sincos runs four bins to an
-    // instruction. The magnitudes wait in magnitudeDb for their log.
+    // instruction. The magnitudes wait in magnitudeDb for their log. The
+    // log, sine and cosine are the C library's on Linux, on every platform
+    // (FloatMath.h).
     int k = from;
 #if OZO_PEAK_DETECTOR_SSE
     for (; k + 4 <= to; k += 4)
@@ -101,13 +116,13 @@ void AnalyzerState::updateBins (const float* binRe, const float* binIm, int from
     for (k = from; k < to; ++k)
     {
         const float m = magnitudeDb[(size_t) k];
-        magnitudeDb[(size_t) k] = m > 0.0f ? std::max (20.0f * std::log10 (m), -100.0f) : -100.0f;
+        magnitudeDb[(size_t) k] = m > 0.0f ? std::max (20.0f * log10Float (m), -100.0f) : -100.0f;
 
         const float phi = phase[(size_t) k];
         const float delta = phi - previousPhase[(size_t) k]; // no unwrapping: cos and sin do not care
         previousPhase[(size_t) k] = phi;
-        cosDelta[(size_t) k] = std::cos (delta);
-        sinDelta[(size_t) k] = std::sin (delta);
+        cosDelta[(size_t) k] = cosFloat (delta);
+        sinDelta[(size_t) k] = sinFloat (delta);
     }
 
     k = from;

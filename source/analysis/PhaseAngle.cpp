@@ -1,8 +1,9 @@
 #include "analysis/PhaseAngle.h"
 
+#include "analysis/FloatBits.h"
+
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
  #include <emmintrin.h>
@@ -33,16 +34,12 @@ constexpr float TINY = 1.0e-30f;
 
 std::int32_t bitsOf (float f) noexcept
 {
-    std::int32_t i;
-    std::memcpy (&i, &f, sizeof i);
-    return i;
+    return (std::int32_t) floatBits (f);
 }
 
 float withBits (std::int32_t i) noexcept
 {
-    float f;
-    std::memcpy (&f, &i, sizeof f);
-    return f;
+    return floatWithBits ((std::uint32_t) i);
 }
 
 float arcTangent (float x) noexcept

@@ -1,6 +1,8 @@
 #include "analysis/ResonanceFinder.h"
 
 #include "analysis/DecisionForest.h"
+#include "analysis/FloatMath.h"
+#include "analysis/PhaseAngle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +39,7 @@ constexpr float SILENT_DB = -90.0f;
 // A partial is a steady sinusoid: its phase advances by the same amount hop
 // after hop, so the second difference is near zero (for noise it is anywhere
 // in 0..pi). 0.25 rad is its limit, compared as a cosine.
-const float STEADY_COS = std::cos (0.25f);
+const float STEADY_COS = cosFloat (0.25f);
 // A partial's main lobe in the Hann window covers its bin and two either side.
 constexpr int PARTIAL_HALF_WIDTH = 2;
 
@@ -100,6 +102,7 @@ constexpr float TONE_SPREAD_DB = 3.0f;
 constexpr int TONE_HALF_WIDTH = 2;
 
 constexpr std::uint32_t FRAMES_PER_FADE = 16;
+static_assert ((FRAMES_PER_FADE & (FRAMES_PER_FADE - 1)) == 0, "faded by squaring");
 
 // Width in bins, interpolated, where m falls 3 dB below its value at bin i.
 float widthBelowPeak (const float* m, int i, int lo, int hi) noexcept
@@ -128,6 +131,24 @@ int argmaxOfThree (const float* m, int centre) noexcept
 float medianOfOrdered (const float* v, int n) noexcept
 {
     return n % 2 == 1 ? v[n / 2] : 0.5f * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// The fading is arithmetic of its own rather than the C library's exp and
+// pow, which round otherwise now and then on other platforms: e^a for the
+// small a of a frame's share of the memory (|a| < 0.01: the series to a^6
+// is exact to a double's last bits), and x^n for n a power of two, by
+// squaring.
+double expOfSmall (double a) noexcept
+{
+    return 1.0 + a * (1.0 + a * (1.0 / 2.0 + a * (1.0 / 6.0 + a * (1.0 / 24.0 + a * (1.0 / 120.0 + a / 720.0)))));
+}
+
+double powerOfTwoPower (float x, std::uint32_t n) noexcept
+{
+    double power = x;
+    for (std::uint32_t p = 1; p < n; p *= 2)
+        power *= power;
+    return power;
 }
 } // namespace
 
@@ -161,7 +182,7 @@ void ResonanceFinder::setSampleRate (double rate) noexcept
     lowBin = std::max (1, (int) (BAND_LOW_HZ / binHz));
     highBin = std::min (frameSize / 2 - 1, (int) (BAND_HIGH_HZ / binHz));
     const double framesPerSecond = rate / hopSize;
-    forget = memorySeconds > 0.0 ? (float) std::exp (-1.0 / (framesPerSecond * memorySeconds)) : 1.0f;
+    forget = memorySeconds > 0.0 ? (float) expOfSmall (-1.0 / (framesPerSecond * memorySeconds)) : 1.0f;
     gateFall = memorySeconds > 0.0 ? (float) (GATE_DB / (framesPerSecond * memorySeconds)) : 0.0f;
     reset();
 }
@@ -290,7 +311,7 @@ void ResonanceFinder::fade() noexcept
 {
     // The statistics fade in steps of FRAMES_PER_FADE frames: the same
     // memory, a sixteenth of the work.
-    const float step = std::pow (forget, (float) FRAMES_PER_FADE);
+    const float step = (float) powerOfTwoPower (forget, FRAMES_PER_FADE);
     heldWeight *= step;
     for (auto* v : statistics())
         for (int k = ringsLo; k <= ringsHi; ++k)
@@ -639,7 +660,7 @@ void ResonanceFinder::addSteadyTones (FinderResult& result, int lo, int hi) cons
         // Where in the bin: the mean phase advance beyond the bin's own,
         // a quarter turn for each bin away (a hop is a quarter of a frame).
         const float b = meanAt (k);
-        const double turns = std::atan2 ((double) toneSin[(size_t) k], (double) toneCos[(size_t) k]) / (2.0 * 3.14159265358979323846);
+        const double turns = (double) phaseAngle (toneSin[(size_t) k], toneCos[(size_t) k]) / (2.0 * 3.14159265358979323846);
         const double offset = std::clamp (4.0 * turns, -1.0, 1.0);
         const auto freqHz = (float) (((double) k + offset) * binHz);
 
