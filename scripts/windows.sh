@@ -328,11 +328,12 @@ installed_module() {
 # are made here and read there, so both analyse the very same samples.
 compare_analysis() {
     local linux="$OZO_BUILD/tests/ozo-analysis-digest" takes="$OZO_WIN_BUILD/analysis-takes" here there
-    if [ ! -x "$linux" ]; then
-        say "building the Linux analysis digest in $OZO_BUILD"
+    # Brought up to date with the sources the Windows build was made from.
+    if ! grep -qs '^OZO_BUILD_TESTS:BOOL=ON$' "$OZO_BUILD/CMakeCache.txt"; then
+        say "configuring $OZO_BUILD with its tests, for the Linux analysis digest"
         ozo_configure -DOZO_BUILD_TESTS=ON >/dev/null
-        ozo_build --target ozo-analysis-digest
     fi
+    ozo_build --target ozo-analysis-digest
     say "comparing the analysis under Wine with this machine's"
     rm -rf "$takes"
     mkdir -p "$takes"
