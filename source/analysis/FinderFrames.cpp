@@ -19,20 +19,22 @@ constexpr double LOWEST_FRAME_RATE = 40000.0;
 // 1.8 kHz is hardly wider than one and reads like a partial. From 60 kHz up
 // the rate is brought to three quarters (45 to 60 kHz, 64 kHz to 48).
 constexpr double LOWEST_THREE_QUARTERS_RATE = 60000.0;
-} // namespace
 
-int FinderFrames::decimationFor (double sampleRate) noexcept
+// 1, 2, 4 or 8: the largest that leaves at least 40 kHz.
+int decimationFor (double sampleRate) noexcept
 {
     int factor = 1;
-    while (factor < MAX_DECIMATION && sampleRate / (2 * factor) >= LOWEST_FRAME_RATE)
+    while (factor < FinderFrames::MAX_DECIMATION && sampleRate / (2 * factor) >= LOWEST_FRAME_RATE)
         factor *= 2;
     return factor;
 }
 
-bool FinderFrames::threeQuartersFor (double sampleRate) noexcept
+// Whether, with no halving, the rate is brought to three quarters.
+bool threeQuartersFor (double sampleRate) noexcept
 {
     return decimationFor (sampleRate) == 1 && sampleRate >= LOWEST_THREE_QUARTERS_RATE;
 }
+} // namespace
 
 double FinderFrames::frameRateFor (double sampleRate) noexcept
 {
@@ -41,12 +43,12 @@ double FinderFrames::frameRateFor (double sampleRate) noexcept
 
 FinderFrames::FinderFrames() : frames (std::make_unique<AnalyzerState>())
 {
-    setSampleRate (inputRate);
+    setSampleRate (48000.0);
 }
 
 void FinderFrames::setSampleRate (double sampleRate) noexcept
 {
-    inputRate = sampleRate;
+    framesRate = frameRateFor (sampleRate);
     factor = decimationFor (sampleRate);
     threeQuarters = threeQuartersFor (sampleRate);
     for (auto& stage : stages)

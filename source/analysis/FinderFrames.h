@@ -29,11 +29,9 @@ class FinderFrames
 {
 public:
     static constexpr int MAX_DECIMATION = 8;
-    // 1, 2, 4 or 8: the largest that leaves at least 40 kHz.
-    static int decimationFor (double sampleRate) noexcept;
-    // Whether, with no halving, the rate is brought to three quarters.
-    static bool threeQuartersFor (double sampleRate) noexcept;
-    // The rate of what the frames are taken from, for input at sampleRate.
+    // The rate of what the frames are taken from, for input at sampleRate:
+    // halved one, two or three times, the most that leaves at least 40 kHz,
+    // or brought to three quarters from 60 to 80 kHz.
     static double frameRateFor (double sampleRate) noexcept;
 
     FinderFrames();
@@ -43,7 +41,7 @@ public:
     // Whether the frames are its own (the rate brought down), not the
     // analyzer's.
     bool readsOwnFrames() const noexcept { return factor > 1 || threeQuarters; }
-    double frameRate() const noexcept { return frameRateFor (inputRate); }
+    double frameRate() const noexcept { return framesRate; }
 
     // At most AnalyzerState::HOP_SIZE samples at the input rate. True when a
     // new frame is ready; addTo hands it to the finder.
@@ -51,7 +49,7 @@ public:
     void addTo (ResonanceFinder& finder) const noexcept;
 
 private:
-    double inputRate = 48000.0;
+    double framesRate = 48000.0;
     int factor = 1;
     bool threeQuarters = false;
     HalfBandDecimator stages[3];                 // 2, 4 and 8 times
