@@ -2,6 +2,7 @@
 
 #include "analysis/DecisionForest.h"
 #include "analysis/FloatMath.h"
+#include "analysis/NotePartials.h"
 #include "analysis/PhaseAngle.h"
 
 #include <algorithm>
@@ -86,6 +87,14 @@ constexpr float QUIET_RELATIVE_DB = 4.5f;
 // distance of ranks 3 to 12 from the typical candidate) as well, whichever
 // way it is taken.
 constexpr float SCATTERS_ABOVE_TYPICAL = 2.5f;
+// One high note picked over and over for the whole take: its partials
+// stand high in both statistics, and where the band holds only four to six
+// of them (a note from about A6 up at 44.1 kHz, from E6 at 22.05 kHz) they
+// are too few for the scatter above to tell, the typical candidate falling
+// among the quiet ones: each reads as a resonance. Those that stand as
+// high as a resonance must and lie on the note's harmonic series
+// (NotePartials.h) are weighed no further, nor counted in the typical
+// candidate.
 // Both statistics read a boost about 4.5 dB low (they average its skirts in).
 constexpr float BOOST_READS_LOW_DB = 4.5f;
 constexpr float LOWEST_Q = 10.0f, HIGHEST_Q = 100.0f;
@@ -514,7 +523,7 @@ FinderResult ResonanceFinder::find() noexcept
     }
 
     Candidate best[CANDIDATES_KEPT];
-    const int count = collectCandidates (best, lo, hi);
+    const int count = leaveOutOneNotesPartials (best, collectCandidates (best, lo, hi));
 
     // The take's typical candidate: the median of ranks 3 to 12, how widely
     // they scatter about it, and the limits that ease with it (with two
@@ -587,6 +596,24 @@ FinderResult ResonanceFinder::find() noexcept
         found.confidence = (float) std::clamp (0.5 + 0.25 * (likely - limit), 0.0, 1.0);
     }
     return result;
+}
+
+int ResonanceFinder::leaveOutOneNotesPartials (Candidate* best, int count) const noexcept
+{
+    float freqHz[CANDIDATES_KEPT], scores[CANDIDATES_KEPT];
+    bool partial[CANDIDATES_KEPT];
+    for (int i = 0; i < count; ++i)
+    {
+        freqHz[i] = best[i].freqHz;
+        scores[i] = best[i].score;
+    }
+    if (markOneNotesPartials (freqHz, scores, count, ABSOLUTE_DB, sampleRate / frameSize, partial) == 0)
+        return count;
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (! partial[i])
+            best[kept++] = best[i];
+    return kept;
 }
 
 void ResonanceFinder::describeCandidates (const Candidate* best, int count, float typical, float scatter) noexcept

@@ -128,6 +128,7 @@ private:
     void sumBins (const float* magnitudeDb, int lo, int hi) noexcept;
     void accumulate (const float* magnitudeDb, int lo, int hi) noexcept;
     int collectCandidates (Candidate* best, int lo, int hi) const noexcept;
+    int leaveOutOneNotesPartials (Candidate* best, int count) const noexcept;
     void addSteadyTones (FinderResult& result, int lo, int hi) const noexcept;
     void describeCandidates (const Candidate* best, int count, float typical, float scatter) noexcept;
 

@@ -91,7 +91,7 @@ enum class Playing
     strums,    // four chords, strummed twice a second
     sustained, // one chord held the whole take, struck again every 4 s
     attacks,   // short palm-muted notes: the partials die within 60 ms
-    repeated   // one high note (F6) picked over and over, three times a second
+    repeated   // one high note (F6 unless told) picked over and over, three times a second
 };
 
 // The same take at twice the rate, through the framework's half-band
@@ -120,13 +120,15 @@ inline std::vector<float> atFourThirdsTheRate (const std::vector<float>& take)
 // 60 kHz up it is played at three quarters of the rate: a recording at a
 // higher rate has as much noise in each hertz of the guitar's band, where
 // noise made at the higher rate (the pick's clicks, the string noise)
-// would be spread over more hertz.
-inline std::vector<float> guitarTake (Playing playing, double sampleRate, double seconds, juce::int64 randomStart = 7)
+// would be spread over more hertz. repeatedHz: the note Playing::repeated
+// picks.
+inline std::vector<float> guitarTake (Playing playing, double sampleRate, double seconds, juce::int64 randomStart = 7,
+                                      double repeatedHz = 1396.9)
 {
     if (sampleRate >= 80000.0)
-        return atTwiceTheRate (guitarTake (playing, sampleRate / 2.0, seconds, randomStart));
+        return atTwiceTheRate (guitarTake (playing, sampleRate / 2.0, seconds, randomStart, repeatedHz));
     if (sampleRate >= 60000.0)
-        return atFourThirdsTheRate (guitarTake (playing, sampleRate * 0.75, seconds, randomStart));
+        return atFourThirdsTheRate (guitarTake (playing, sampleRate * 0.75, seconds, randomStart, repeatedHz));
 
     static const double scale[] = { 164.8, 196.0, 220.0, 246.9, 293.7, 329.6, 392.0, 440.0, 493.9, 587.3, 659.3 };
     static const double chords[4][4] = { { 82.4, 123.5, 164.8, 196.0 },
@@ -157,7 +159,7 @@ inline std::vector<float> guitarTake (Playing playing, double sampleRate, double
             break;
         case Playing::repeated:
             for (int i = 0; i * 0.3 < seconds; ++i)
-                addPluck (take, sampleRate, { i * 0.3, 1396.9, 0.28, 0.12f, 0.8 }, random);
+                addPluck (take, sampleRate, { i * 0.3, repeatedHz, 0.28, 0.12f, 0.8 }, random);
             break;
     }
     addStringNoise (take, 3.0e-4f, randomStart + 1);

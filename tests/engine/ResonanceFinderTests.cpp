@@ -1,7 +1,7 @@
 // The finder on its own, fed the frames it reads of synthetic guitar
 // takes: what it must find (one resonance, a high one, one only the attacks
-// show, a steady whistle; not yet a close pair, nor one under a note picked
-// over and over), what it must leave alone (the notes' partials, a held
+// show, one under a high note picked over and over, a steady whistle; not
+// yet a close pair), what it must leave alone (the notes' partials, a held
 // chord's, one note's picked over and over, a body's and a pickup's broad
 // peaks), and the same answer every time.
 #include "analysis/FinderFrames.h"
@@ -137,14 +137,35 @@ TEST (ResonanceFinder, DISABLED_FindsAClosePair)
         EXPECT_TRUE (foundNear (result, r, 48000.0)) << r.hz << " Hz; " << describe (result);
 }
 
-// Nor, under one note picked over and over for the whole take, a resonance
-// between its partials: the partials stay put too, and the finder reports
-// nothing there rather than the partials.
-TEST (ResonanceFinder, DISABLED_FindsAResonanceUnderOneNotePickedOverAndOver)
+// Under one high note picked over and over for the whole take, a resonance
+// between its partials: the partials stay put too, but they lie on the
+// note's harmonic series and the resonance does not.
+TEST (ResonanceFinder, FindsAResonanceUnderOneHighNotePickedOverAndOver)
 {
-    const Resonance resonance { 3500.0, 15.0, 40.0 };
-    const auto result = findIn (Playing::repeated, 48000.0, { resonance });
-    EXPECT_TRUE (foundNear (result, resonance, 48000.0)) << describe (result);
+    const struct
+    {
+        const char* name;
+        double noteHz, rate;
+        Resonance resonance;
+    } cases[] = {
+        { "F6", 1396.9, 48000.0, { 3500.0, 15.0, 40.0 } },
+        { "F6, higher up", 1396.9, 44100.0, { 5100.0, 15.0, 40.0 } },
+        { "E6", 1318.5, 44100.0, { 3500.0, 15.0, 40.0 } },
+        { "B5", 987.8, 44100.0, { 3500.0, 15.0, 40.0 } },
+        { "A6 (a harmonic)", 1760.0, 48000.0, { 3500.0, 15.0, 40.0 } },
+        { "E6 at 22.05 kHz", 1318.5, 22050.0, { 5100.0, 15.0, 40.0 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto take = guitarTake (Playing::repeated, c.rate, 15.0, 7, c.noteHz);
+        addResonance (take, c.rate, c.resonance);
+        FinderRig rig (c.rate);
+        rig.play (take);
+        const auto result = rig.finder.find();
+        EXPECT_EQ (result.count, 1) << describe (result);
+        EXPECT_TRUE (foundNear (result, c.resonance, c.rate)) << describe (result);
+    }
 }
 
 TEST (ResonanceFinder, FindsAWhistleThatStaysWhileTheNotesMove)
@@ -174,20 +195,24 @@ TEST (ResonanceFinder, LeavesTheNotesAndBroadPeaksAlone)
         const char* name;
         Playing playing;
         std::vector<Resonance> broad;
+        double repeatedHz = 1396.9;
     } cases[] = {
         { "a single-note line", Playing::line, {} },
         { "strummed chords", Playing::strums, {} },
         { "a held chord, rich in partials", Playing::sustained, {} },
         { "palm-muted attacks", Playing::attacks, {} },
         { "one note picked over and over", Playing::repeated, {} },
+        // Its partials few in the band: by their standing alone they are as
+        // many resonances.
+        { "a harmonic (A6) picked over and over", Playing::repeated, {}, 1760.0 },
         { "a body's broad mode and a pickup's peak", Playing::strums, { { 2500.0, 8.0, 2.0 }, { 4500.0, 6.0, 3.0 } } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        for (const double rate : { 44100.0, 48000.0, 64000.0, 96000.0 })
+        for (const double rate : { 22050.0, 44100.0, 48000.0, 64000.0, 96000.0 })
         {
-            auto take = guitarTake (c.playing, rate, 15.0);
+            auto take = guitarTake (c.playing, rate, 15.0, 7, c.repeatedHz);
             for (const auto& r : c.broad)
                 addResonance (take, rate, r);
             FinderRig rig (rate);
