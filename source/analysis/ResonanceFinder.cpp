@@ -87,14 +87,6 @@ constexpr float QUIET_RELATIVE_DB = 4.5f;
 // distance of ranks 3 to 12 from the typical candidate) as well, whichever
 // way it is taken.
 constexpr float SCATTERS_ABOVE_TYPICAL = 2.5f;
-// One high note picked over and over for the whole take: its partials
-// stand high in both statistics, and where the band holds only four to six
-// of them (a note from about A6 up at 44.1 kHz, from E6 at 22.05 kHz) they
-// are too few for the scatter above to tell, the typical candidate falling
-// among the quiet ones: each reads as a resonance. Those that stand as
-// high as a resonance must and lie on the note's harmonic series
-// (NotePartials.h) are weighed no further, nor counted in the typical
-// candidate.
 // Both statistics read a boost about 4.5 dB low (they average its skirts in).
 constexpr float BOOST_READS_LOW_DB = 4.5f;
 constexpr float LOWEST_Q = 10.0f, HIGHEST_Q = 100.0f;
@@ -522,6 +514,14 @@ FinderResult ResonanceFinder::find() noexcept
         score[(size_t) k] = std::min (flat, free);
     }
 
+    // One high note picked over and over for the whole take: its partials
+    // stand high in both statistics, and where the band holds only four to
+    // six of them (a note from about A6 up at 44.1 kHz, from E6 at
+    // 22.05 kHz) they are too few for the scatter below to tell, the
+    // typical candidate falling among the quiet ones: each would read as a
+    // resonance. Those that stand as high as a resonance must and lie on
+    // the note's harmonic series are weighed no further, nor counted in the
+    // typical candidate.
     Candidate best[CANDIDATES_KEPT];
     const int count = leaveOutOneNotesPartials (best, collectCandidates (best, lo, hi));
 
