@@ -114,6 +114,8 @@ int main (int argc, char** argv)
         { "sustained-48k", Playing::sustained, 48000.0, {}, false },
         { "strums-64k", Playing::strums, 64000.0, { { 1800.0, 14.0, 50.0 } }, false },
         { "line-96k", Playing::line, 96000.0, { { 9600.0, 15.0, 50.0 } }, false },
+        // One note over and over: its partials told by their series.
+        { "repeated-48k", Playing::repeated, 48000.0, { { 3500.0, 15.0, 40.0 } }, false },
     };
     for (const auto& t : takes)
     {
