@@ -1,9 +1,11 @@
 // One analysis frame (2048-point transform, scoring, publishing).
 #include "analysis/DisplaySpectrum.h"
 #include "analysis/FinderFrames.h"
+#include "analysis/NotePartials.h"
 #include "analysis/PeakDetector.h"
 #include "analysis/ResonanceFinder.h"
 #include "analysis/SnapshotCell.h"
+#include "common/GuitarTakes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -161,10 +163,58 @@ void findOwnFramesBench (benchmark::State& state, double rate)
     }
 }
 
+// The finder's decision alone, after a whole take's statistics: on the
+// test signal (two tones, few candidates standing high) and on one high
+// note picked over and over, whose partials stand high and are searched
+// for a harmonic series.
+void findDecisionBench (benchmark::State& state, bool oneNote)
+{
+    constexpr double rate = 48000.0;
+    const auto take = oneNote ? ozo::test::guitarTake (ozo::test::Playing::repeated, rate, 15.0) : testHops (rate);
+    FinderFrames frames;
+    frames.setSampleRate (rate);
+    ResonanceFinder finder;
+    finder.prepare (AnalyzerState::FRAME_SIZE, AnalyzerState::HOP_SIZE, 20.0);
+    finder.setSampleRate (frames.frameRate());
+    for (int pass = 0; pass < (oneNote ? 1 : 16); ++pass)
+        for (size_t pos = 0; pos + AnalyzerState::HOP_SIZE <= take.size(); pos += AnalyzerState::HOP_SIZE)
+            if (frames.push (take.data() + pos, AnalyzerState::HOP_SIZE))
+                frames.addTo (finder);
+    SnapshotCell<FinderResult> cell;
+    for (auto _ : state)
+        cell.publish (finder.find());
+}
+
+// The search for one note's series alone, on a decision's candidates:
+// F6's 2nd to 8th partials standing high, a resonance between them and
+// four that stand low.
+void notePartialsBench (benchmark::State& state)
+{
+    std::vector<float> hz, score;
+    for (int n = 2; n <= 8; ++n)
+    {
+        hz.push_back ((float) (n * 1396.9 * std::sqrt (1.0 + 1.0e-4 * n * n)));
+        score.push_back (15.0f - (float) n);
+    }
+    for (const float f : { 2016.1f, 2157.0f, 10914.9f, 1859.7f })
+    {
+        hz.push_back (f);
+        score.push_back (-0.5f);
+    }
+    hz.push_back (3500.0f);
+    score.push_back (7.8f);
+    bool partial[FinderCandidates::MOST] {};
+    for (auto _ : state)
+        benchmark::DoNotOptimize (markOneNotesPartials (hz.data(), score.data(), (int) hz.size(), 6.5f, 23.4375, partial));
+}
+
 const bool registered = []
 {
     benchmark::RegisterBenchmark ("AnalyseDisplay/48000", drawDisplayBench)->Unit (benchmark::kNanosecond);
     benchmark::RegisterBenchmark ("AnalyseFind/48000", findBench)->Unit (benchmark::kNanosecond);
+    benchmark::RegisterBenchmark ("FinderDecision/two tones", findDecisionBench, false)->Unit (benchmark::kNanosecond);
+    benchmark::RegisterBenchmark ("FinderDecision/one note over and over", findDecisionBench, true)->Unit (benchmark::kNanosecond);
+    benchmark::RegisterBenchmark ("FinderDecision/the note's series alone", notePartialsBench)->Unit (benchmark::kNanosecond);
     for (const double rate : { 64000.0, 96000.0 })
         benchmark::RegisterBenchmark (("AnalyseFindOwnFrames/" + std::to_string ((int) rate)).c_str(), findOwnFramesBench, rate)
             ->Unit (benchmark::kNanosecond);

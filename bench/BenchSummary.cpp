@@ -119,6 +119,11 @@ void SummaryReporter::printSummary() const
     if (const double findNs = ns ("AnalyseFind/48000"); findNs > 0.0)
         std::printf ("| analyzer at 48000 Hz, the finder's statistics (every frame, its decision every 32nd): %.2f us a frame, share of one core | %.4f %% | <= 0.05 %% |\n",
                      findNs * 1e-3, 100.0 * findNs * 1e-9 * 48000.0 / 512.0);
+    // The decision alone, and with one note's partials searched for their
+    // series: what a decision every 32nd frame adds to a frame.
+    if (const double twoNs = ns ("FinderDecision/two tones"), noteNs = ns ("FinderDecision/one note over and over"); twoNs > 0.0 && noteNs > 0.0)
+        std::printf ("| the finder's decision alone: %.2f us on the test signal, %.2f us on one high note picked over and over (its partials' series searched: %.2f us of it), a frame's share of the difference | %.3f us | |\n",
+                     twoNs * 1e-3, noteNs * 1e-3, ns ("FinderDecision/the note's series alone") * 1e-3, (noteNs - twoNs) * 1e-3 / 32.0);
     // At 96 kHz, from its own frames: the rate halved, a frame every two hops.
     if (const double ownNs = ns ("AnalyseFindOwnFrames/96000"); ownNs > 0.0)
         std::printf ("| analyzer at 96000 Hz, the finder with its own frames (every hop halved, a frame every second hop): %.2f us a hop, share of one core | %.4f %% | |\n",
