@@ -12,10 +12,10 @@ constexpr double MOST_STRETCH = 0.002;
 constexpr double TOLERANCE = 0.004;
 constexpr double TOLERANCE_BINS = 0.5;
 constexpr double SAME_PEAK_BINS = 2.0;
-// The series tried are each strong one as one of the first eight
-// harmonics, and each two of the six strongest as two of them: a note
-// whose partials stand high has several among the first eight, and the
-// strongest are its own.
+// The series tried: each of the six strongest as one of the first eight
+// harmonics, unstretched, and the stretched series through each two of
+// them as two of those harmonics. A note whose partials stand high has
+// several among its first eight, and the strongest candidates are its own.
 constexpr int HIGHEST_HARMONIC_TRIED = 8;
 constexpr int STRONGEST_TRIED = 6;
 // 700 Hz's harmonics reach 16.8 kHz: past the finder's band.
@@ -123,8 +123,8 @@ private:
 
 int markOneNotesPartials (const float* freqHz, const float* score, int count, float minScore, double binHz, bool* partial) noexcept
 {
+    std::fill (partial, partial + std::max (count, 0), false);
     count = std::clamp (count, 0, MOST_CANDIDATES);
-    std::fill (partial, partial + count, false);
     // The counted ones, strongest first (equal ones in their order). By
     // insertion: a library's stable sort may take memory.
     double high[MOST_CANDIDATES];
