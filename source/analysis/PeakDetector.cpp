@@ -96,8 +96,8 @@ void AnalyzerState::updateBins (const float* binRe, const float* binIm, int from
     // The same operations per bin as written out in one loop, split into
     // passes so that everything but log10 and sincos runs four bins to an
     // instruction. The magnitudes wait in magnitudeDb for their log. The
-    // log, sine and cosine are the C library's on Linux, on every platform
-    // (FloatMath.h).
+    // log, sine and cosine are glibc's arithmetic, the same bits on every
+    // platform (FloatMath.h).
     int k = from;
 #if OZO_PEAK_DETECTOR_SSE
     for (; k + 4 <= to; k += 4)
