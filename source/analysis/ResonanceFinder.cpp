@@ -105,10 +105,11 @@ constexpr int TONE_HALF_WIDTH = 2;
 constexpr std::uint32_t FRAMES_PER_FADE = 16;
 static_assert ((FRAMES_PER_FADE & (FRAMES_PER_FADE - 1)) == 0, "faded by squaring");
 
-// Width in bins, interpolated, where m falls 3 dB below its value at bin i.
-float widthBelowPeak (const float* m, int i, int lo, int hi) noexcept
+// Width in bins of the peak of m at bin i where it falls to level,
+// interpolated between the bins either side of each crossing (not beyond
+// lo..hi).
+float widthAtLevel (const float* m, int i, float level, int lo, int hi) noexcept
 {
-    const float level = m[i] - 3.0f;
     int l = i, r = i;
     while (l > lo && m[l - 1] > level)
         --l;
@@ -117,6 +118,12 @@ float widthBelowPeak (const float* m, int i, int lo, int hi) noexcept
     const float left = l > lo ? (float) l - (m[l] - level) / std::max (m[l] - m[l - 1], 1.0e-6f) : (float) l;
     const float right = r < hi ? (float) r + (m[r] - level) / std::max (m[r] - m[r + 1], 1.0e-6f) : (float) r;
     return right - left;
+}
+
+// The same 3 dB below its value at bin i.
+float widthBelowPeak (const float* m, int i, int lo, int hi) noexcept
+{
+    return widthAtLevel (m, i, m[i] - 3.0f, lo, hi);
 }
 
 int argmaxOfThree (const float* m, int centre) noexcept
@@ -473,7 +480,7 @@ int ResonanceFinder::collectCandidates (Candidate* best, int lo, int hi) const n
         const float flatWidth = widthBelowPeak (flatMean.data(), argmaxOfThree (flatMean.data(), k), lo, hi);
         const float freeWidth = widthBelowPeak (freeMean.data(), argmaxOfThree (freeMean.data(), k), lo, hi);
         const Candidate candidate { s, (float) (((double) j + offset) * binHz), std::min (flatWidth, freeWidth),
-                                    std::max (flatWidth, freeWidth) };
+                                    std::max (flatWidth, freeWidth), j };
 
         // The best CANDIDATES_KEPT by score; an equal score keeps the lower one first.
         int at = count;
@@ -591,7 +598,10 @@ FinderResult ResonanceFinder::find() noexcept
         auto& found = result.found[result.count++];
         found.freqHz = c.freqHz;
         found.boostDb = c.score + BOOST_READS_LOW_DB;
-        found.q = std::clamp ((float) (c.freqHz / (std::max (c.wideWidth, 1.0f) * binHz)), LOWEST_Q, HIGHEST_Q);
+        // Its width where both statistics' mean falls to half its height in
+        // dB, as a peaking filter's Q has its width at half its boost.
+        const float halfWidth = widthAtLevel (meanOfBoth.data(), c.peakBin, 0.5f * meanOfBoth[(size_t) c.peakBin], lo, hi);
+        found.q = std::clamp ((float) (c.freqHz / (std::max (halfWidth, 1.0f) * binHz)), LOWEST_Q, HIGHEST_Q);
         // A half at its limit, all of it two log-odds above.
         found.confidence = (float) std::clamp (0.5 + 0.25 * (likely - limit), 0.0, 1.0);
     }

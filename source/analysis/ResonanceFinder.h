@@ -96,6 +96,7 @@ private:
     struct Candidate
     {
         float score, freqHz, narrowWidth, wideWidth;
+        int peakBin; // where both statistics' mean peaks
     };
 
     // A bin's neighbourhood: outerLo..outerHi-1 without innerLo..innerHi-1.

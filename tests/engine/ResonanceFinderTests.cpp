@@ -1,7 +1,7 @@
 // The finder on its own, fed the frames it reads of synthetic guitar
 // takes: what it must find (one resonance, a high one, one only the attacks
 // show, one under a high note picked over and over, a steady whistle; not
-// yet a close pair), what it must leave alone (the notes' partials, a held
+// yet a close pair), how wide it reads one, what it must leave alone (the notes' partials, a held
 // chord's, one note's picked over and over, a body's and a pickup's broad
 // peaks), and the same answer every time.
 #include "analysis/FinderFrames.h"
@@ -122,6 +122,33 @@ TEST (ResonanceFinder, FindsResonancesWhateverIsPlayed)
             EXPECT_LE (found.q, 100.0f);
         }
         EXPECT_GT (result.frames, 300u);
+    }
+}
+
+// How wide it reads a resonance: its Q within a factor of 1.5 of the
+// filter's, narrow and wide, low and high in the band (wide and high ones
+// used to read twice as narrow as they are).
+TEST (ResonanceFinder, ReadsHowWideAResonanceIs)
+{
+    const struct
+    {
+        Playing playing;
+        double rate;
+        Resonance resonance;
+    } cases[] = {
+        { Playing::strums, 48000.0, { 4500.0, 14.0, 25.0 } }, { Playing::strums, 48000.0, { 4500.0, 14.0, 40.0 } },
+        { Playing::strums, 48000.0, { 8000.0, 14.0, 40.0 } }, { Playing::strums, 48000.0, { 8000.0, 14.0, 60.0 } },
+        { Playing::line, 44100.0, { 2500.0, 14.0, 25.0 } },   { Playing::line, 44100.0, { 8000.0, 14.0, 40.0 } },
+        { Playing::attacks, 48000.0, { 8000.0, 14.0, 40.0 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string ((int) c.resonance.hz) + " Hz, Q " + std::to_string ((int) c.resonance.q));
+        const auto result = findIn (c.playing, c.rate, { c.resonance });
+        ASSERT_EQ (result.count, 1) << describe (result);
+        EXPECT_TRUE (foundNear (result, c.resonance, c.rate)) << describe (result);
+        EXPECT_GT (result.found[0].q, c.resonance.q / 1.5) << describe (result);
+        EXPECT_LT (result.found[0].q, c.resonance.q * 1.5) << describe (result);
     }
 }
 
