@@ -1,9 +1,9 @@
 // The finder on its own, fed the frames it reads of synthetic guitar
 // takes: what it must find (one resonance, a high one, one only the attacks
 // show, one under a high note picked over and over, a steady whistle; not
-// yet a close pair), how wide it reads one, what it must leave alone (the notes' partials, a held
-// chord's, one note's picked over and over, a body's and a pickup's broad
-// peaks), and the same answer every time.
+// yet a close pair), how wide it reads one, what it must leave alone (the
+// notes' partials, a held chord's, one note's picked over and over, a
+// body's and a pickup's broad peaks), and the same answer every time.
 #include "analysis/FinderFrames.h"
 #include "analysis/ResonanceFinder.h"
 #include "common/GuitarTakes.h"
@@ -126,8 +126,9 @@ TEST (ResonanceFinder, FindsResonancesWhateverIsPlayed)
 }
 
 // How wide it reads a resonance: its Q within a factor of 1.5 of the
-// filter's, narrow and wide, low and high in the band (wide and high ones
-// used to read twice as narrow as they are).
+// filter's, narrow and wide, low and high in the band. (Read 3 dB below the
+// peak instead, the wide and the high ones come out nearly twice as narrow
+// as they are.)
 TEST (ResonanceFinder, ReadsHowWideAResonanceIs)
 {
     const struct
