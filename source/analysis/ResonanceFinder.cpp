@@ -135,6 +135,14 @@ int argmaxOfThree (const float* m, int centre) noexcept
     return best;
 }
 
+// Where a report goes: a peak read between bins may lie a little outside
+// the slots' range, where its bin is not; it is reported at the range's
+// end, as Learn locks one there.
+float inSlotsRange (double hz) noexcept
+{
+    return (float) std::clamp (hz, ResonanceFinder::LOW_HZ, ResonanceFinder::HIGH_HZ);
+}
+
 // The median of n values already in order (either way round).
 float medianOfOrdered (const float* v, int n) noexcept
 {
@@ -596,7 +604,7 @@ FinderResult ResonanceFinder::find() noexcept
         if (tone || again)
             continue;
         auto& found = result.found[result.count++];
-        found.freqHz = c.freqHz;
+        found.freqHz = inSlotsRange (c.freqHz);
         found.boostDb = c.score + BOOST_READS_LOW_DB;
         // Its width where both statistics' mean falls to half its height in
         // dB, as a peaking filter's Q has its width at half its boost.
@@ -703,7 +711,7 @@ void ResonanceFinder::addSteadyTones (FinderResult& result, int lo, int hi) cons
 
         const float spread = spreadAt (k);
         auto& found = result.found[result.count++];
-        found.freqHz = freqHz;
+        found.freqHz = inSlotsRange (freqHz);
         found.boostDb = b;
         found.q = HIGHEST_Q;
         found.confidence = std::clamp (0.5f + (b - TONE_CONTRAST_DB) / 20.0f, 0.0f, 1.0f) * std::clamp (1.5f - spread / TONE_SPREAD_DB, 0.0f, 1.0f);

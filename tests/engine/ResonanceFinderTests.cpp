@@ -216,6 +216,45 @@ TEST (ResonanceFinder, FindsAWhistleThatStaysWhileTheNotesMove)
     }
 }
 
+// A whistle or a resonance a little outside the slots' range reads where
+// its highest bin lies inside it, give or take a fraction of a bin:
+// reported there, it would be a suggestion no slot can hold (a slot is kept
+// within the range). It is reported at the range's end, as Learn would
+// lock it.
+TEST (ResonanceFinder, ReportsOnlyWithinTheSlotsRange)
+{
+    const struct
+    {
+        double whistleHz, rate;
+        float reportedHz;
+    } cases[] = {
+        { 1490.0, 48000.0, 1500.0f },
+        { 1497.0, 44100.0, 1500.0f },
+        { 12004.0, 48000.0, 12000.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.whistleHz) + " Hz at " + std::to_string ((int) c.rate));
+        auto take = guitarTake (Playing::line, c.rate, 12.0);
+        // Louder low in the band, where the line's partials are.
+        const auto whistle = sine (c.whistleHz, c.rate, take.size(), c.whistleHz < 2000.0 ? 0.03f : 0.004f);
+        for (size_t i = 0; i < take.size(); ++i)
+            take[i] += whistle[i];
+        FinderRig rig (c.rate);
+        rig.play (take);
+        const auto result = rig.finder.find();
+        ASSERT_EQ (result.count, 1) << describe (result);
+        EXPECT_FLOAT_EQ (result.found[0].freqHz, c.reportedHz) << describe (result);
+    }
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE ("a resonance at 12010 Hz at " + std::to_string ((int) rate));
+        const auto result = findIn (Playing::strums, rate, { { 12010.0, 15.0, 40.0 } });
+        ASSERT_EQ (result.count, 1) << describe (result);
+        EXPECT_FLOAT_EQ (result.found[0].freqHz, 12000.0f) << describe (result);
+    }
+}
+
 TEST (ResonanceFinder, LeavesTheNotesAndBroadPeaksAlone)
 {
     const struct
