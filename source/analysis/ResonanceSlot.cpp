@@ -109,19 +109,23 @@ void smoothGain (ResonanceSlot& slot, float depthGain) noexcept
     slot.setGain (0.95f * slot.getGain() + 0.05f * target);
 }
 
+float notchFrequency (float freq, double sampleRate) noexcept
+{
+    if (freq >= 0.5f * (float) sampleRate)
+        return 0.0f;
+    return freq > 200.0f ? freq : 2000.0f;
+}
+
 void designNotch (ResonanceSlot& slot, double sampleRate) noexcept
 {
-    const float freq = slot.getFreq();
-    // Below 200 Hz (including the 0 Hz of an unset restore) the notch sits at
-    // 2 kHz; so does a frequency at or above half the sample rate, where the
-    // notch would turn unstable (a slot learned at 48 kHz, then run at 22.05).
-    const bool usable = freq > 200.0f && freq < 0.5f * (float) sampleRate;
-    const float f = usable ? freq : 2000.0f;
+    const float f = notchFrequency (slot.getFreq(), sampleRate);
     if (! (std::abs (f - slot.designedFreq) > 0.5f))
         return;
 
-    NotchSection designed;
-    designed.setNotch (f, (float) sampleRate);
+    const bool passes = f == 0.0f;
+    NotchSection designed; // passes everything
+    if (! passes)
+        designed.setNotch (f, (float) sampleRate);
     for (auto* sections : { slot.preSection, slot.postSection })
     {
         for (int ch = 0; ch < 2; ++ch)
@@ -132,6 +136,8 @@ void designNotch (ResonanceSlot& slot, double sampleRate) noexcept
             s.b2 = designed.b2;
             s.a1 = designed.a1;
             s.a2 = designed.a2;
+            if (passes)
+                s.clearState(); // nothing left of the notch to run on
         }
     }
     slot.designedFreq = f;

@@ -174,7 +174,14 @@ void dropCandidates (ResonanceSlots& slots) noexcept;
 // Gain smoothing toward the depth gain (Locked) or 1 (otherwise), once per chunk.
 void smoothGain (ResonanceSlot& slot, float depthGain) noexcept;
 
-// Redesigns the four sections when the usable frequency moved by more than 0.5 Hz.
+// Where a slot's notch is designed at a sample rate: at its frequency; at
+// 2 kHz for one of 200 Hz or below (an unset restore reads 0); and nowhere
+// at or above half the rate (a slot learned at 48 kHz, then run at 22.05),
+// where none of the signal lies and a notch would be unstable: there the
+// slot passes everything, whatever its cut, and this gives 0.
+float notchFrequency (float freq, double sampleRate) noexcept;
+
+// Redesigns the four sections when that frequency moved by more than 0.5 Hz.
 void designNotch (ResonanceSlot& slot, double sampleRate) noexcept;
 
 int countLocked (const ResonanceSlots& slots) noexcept;

@@ -15,11 +15,12 @@ float suppressorResponseDb (const SlotRecords& slots, bool post, double sampleRa
         if (! (cut > 0.0))
             continue;
 
-        // The notch as the audio thread designs it, frequencies it cannot
-        // take sitting at 2 kHz.
-        const bool usable = slot.freq > 200.0f && slot.freq < 0.5f * (float) sampleRate;
+        // The notch as the audio thread designs it.
+        const float f = SlotTracking::notchFrequency (slot.freq, sampleRate);
+        if (! (f > 0.0f))
+            continue;
         NotchSection notch;
-        notch.setNotch (usable ? slot.freq : 2000.0f, (float) sampleRate);
+        notch.setNotch (f, (float) sampleRate);
         const auto h = ((double) notch.b0 + (double) notch.b1 * z1 + (double) notch.b2 * z2)
                      / (1.0 + (double) notch.a1 * z1 + (double) notch.a2 * z2);
         total *= (1.0 - cut) + cut * h;

@@ -175,7 +175,8 @@ TEST (Lifecycle, PrepareKeepsLockedSlotsAndCancelsOnlyTheLearningWindow)
     EXPECT_FLOAT_EQ (p->engine.suppressor.slots[3].getGain(), 1.0f);
 
     // The kept notch cuts at once at the new rate; the slot above the new
-    // Nyquist frequency sits at 2 kHz, as a restored one would.
+    // Nyquist frequency cuts nothing, as a restored one would, and keeps
+    // its frequency for a rate that carries it.
     auto reference = makeEngine (22050.0, 256);
     const auto tone = sine (3300.0, 22050.0, 22050);
     const auto cutTone = run (*p, tone, 256);
@@ -183,7 +184,12 @@ TEST (Lifecycle, PrepareKeepsLockedSlotsAndCancelsOnlyTheLearningWindow)
     const double db = 20.0 * std::log10 (amplitudeAt (cutTone, 3300.0, 22050.0, 11025, 11025) / amplitudeAt (plain, 3300.0, 22050.0, 11025, 11025));
     EXPECT_LT (db, -20.0);
     EXPECT_FLOAT_EQ (p->engine.suppressor.slots[1].designedFreq, 3300.0f);
-    EXPECT_FLOAT_EQ (p->engine.suppressor.slots[2].designedFreq, 2000.0f);
+    EXPECT_FLOAT_EQ (p->engine.suppressor.slots[2].designedFreq, 0.0f);
+    EXPECT_FLOAT_EQ (p->engine.suppressor.slots[2].getFreq(), 15000.0f);
+    const auto low = sine (2000.0, 22050.0, 22050);
+    const double lowDb = 20.0 * std::log10 (amplitudeAt (run (*p, low, 256), 2000.0, 22050.0, 11025, 11025)
+                                            / amplitudeAt (run (*reference, low, 256), 2000.0, 22050.0, 11025, 11025));
+    EXPECT_NEAR (lowDb, 0.0, 0.05) << "nothing cut at 2 kHz";
 }
 
 TEST (Lifecycle, MonoLayoutBuildsOneChannelOversamplerAndDryBuffer)

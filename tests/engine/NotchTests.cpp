@@ -1,6 +1,7 @@
 // The suppressor's notches measured with sines against an engine with no
 // locked slot, so everything else in the chain cancels out.
 #include "EngineFixture.h"
+#include "engine/SuppressorResponse.h"
 
 #include <limits>
 
@@ -95,8 +96,7 @@ TEST (Notch, RedesignOnlyBeyondHalfAHertzAndLowFrequenciesAtTwoKilohertz)
     EXPECT_NE (slot.postSection[1].b1, b1);
     EXPECT_EQ (slot.postSection[1].b1, slot.preSection[0].b1) << "all four sections share the coefficients";
 
-    // At or above half the sample rate the notch would be unstable: 2 kHz too.
-    for (const float low : { 0.0f, 150.0f, 200.0f, 24000.0f, 30000.0f, std::numeric_limits<float>::infinity() })
+    for (const float low : { 0.0f, 150.0f, 200.0f })
     {
         ResonanceSlot s;
         s.setFreq (low);
@@ -104,13 +104,44 @@ TEST (Notch, RedesignOnlyBeyondHalfAHertzAndLowFrequenciesAtTwoKilohertz)
         EXPECT_EQ (s.designedFreq, 2000.0f);
         EXPECT_EQ (s.getFreq(), low);
     }
+    // At or above half the sample rate the notch would be unstable, and
+    // there is nothing there to cut: the sections pass everything.
+    for (const float high : { 24000.0f, 30000.0f, std::numeric_limits<float>::infinity() })
+    {
+        ResonanceSlot s;
+        s.preSection[0].setNotch (3000.0f, 48000.0f);
+        s.preSection[0].s1 = 0.5f;
+        s.setFreq (high);
+        SlotTracking::designNotch (s, 48000.0);
+        for (const auto& section : { s.preSection[0], s.preSection[1], s.postSection[0], s.postSection[1] })
+        {
+            EXPECT_EQ (section.b0, 1.0f) << high;
+            EXPECT_EQ (section.b1, 0.0f) << high;
+            EXPECT_EQ (section.b2, 0.0f) << high;
+            EXPECT_EQ (section.a1, 0.0f) << high;
+            EXPECT_EQ (section.a2, 0.0f) << high;
+            EXPECT_EQ (section.s1, 0.0f) << high;
+        }
+        EXPECT_EQ (s.getFreq(), high);
+    }
 
-    // A slot learned at 48 kHz near the top of the band, then run at 22.05 kHz.
+    // A slot learned at 48 kHz near the top of the band, then run at 22.05
+    // kHz: stable, and it cuts nothing (its notch used to go to 2 kHz, cut
+    // to the depth there).
     auto p = makeEngine (22050.0, 256);
     p->engine.suppressor.slots[0].setState (SlotState::Locked);
     p->engine.suppressor.slots[0].setFreq (11500.0f);
     for (const float y : run (*p, whiteNoise (22050, 0.5f), 256))
         ASSERT_TRUE (std::isfinite (y));
+    const auto deep = settingsWith ([] (auto& s) { s.depthDb = -30.0f; });
+    for (const double probeHz : { 2000.0, 5000.0, 10000.0 })
+        EXPECT_NEAR (cutDb (22050.0, 11500.0f, probeHz, deep), 0.0, 0.001) << probeHz << " Hz";
+    EXPECT_NEAR (cutDb (22050.0, 10000.0f, 10000.0, deep), -30.0, 0.3) << "below half the rate it cuts as ever";
+    // And the screen's curve draws what the notch does.
+    SlotRecords records;
+    records.slot[0] = { 1, 11500.0f, 0.0316f };
+    for (const float probeHz : { 2000.0f, 5000.0f, 10000.0f })
+        EXPECT_EQ (suppressorResponseDb (records, false, 22050.0, probeHz), 0.0f) << probeHz << " Hz";
 }
 
 TEST (Notch, MonoUsesOnlyTheFirstSections)

@@ -116,6 +116,26 @@ TEST (RenderFind, FindFromAnotherTakeRendersTheInputWithItsSlots)
     }
 }
 
+TEST (RenderFind, FindFromATakeAtAHigherRateCutsNothingTheInputCannotCarry)
+{
+    // Found at 9.3 kHz on a 48 kHz take, the slot lies above what a 16 kHz
+    // input holds: it cuts nothing there (its notch used to go to 2 kHz), and
+    // the report says so.
+    ScratchFolder folder;
+    writeTake (folder / "take.wav", Playing::strums, { { 9300.0, 15.0, 45.0 } });
+    const double inputRate = 16000.0;
+    writeWav (folder / "in.wav", toBuffer ({ sine (2000.0, inputRate, (size_t) (2.0 * inputRate), 0.2f) }), inputRate);
+    const auto run = render ({ "--find-from", (folder / "take.wav").getFullPathName(), "--set", "DEPTH=-10",
+                               (folder / "in.wav").getFullPathName(), (folder / "out.wav").getFullPathName() });
+    ASSERT_EQ (run.status, 0) << run.err;
+    ASSERT_NE (lockedNear (printedSlots (run.out), 9300.0, 9300.0 / 80.0), nullptr) << run.out;
+    EXPECT_NE (run.out.find ("Note:     slot 0 at 93"), std::string::npos) << run.out;
+    EXPECT_NE (run.out.find ("above half the input's rate (8000 Hz), so it cuts nothing here"), std::string::npos) << run.out;
+    const auto in = channel (readAudio (folder / "in.wav"), 0);
+    const auto out = channel (readAudio (folder / "out.wav"), 0);
+    EXPECT_NEAR (10.0 * std::log10 (bandPower (out, 2000.0, inputRate) / bandPower (in, 2000.0, inputRate)), 0.0, 0.05);
+}
+
 TEST (RenderFind, FindsAtTheHigherRatesAsAt48kHz)
 {
     // Less than a bin of 2048 points wide at 96 kHz and above.

@@ -127,12 +127,16 @@ void configure (CorvaneProcessor& project, const juce::MemoryBlock& state, const
     applyParameterSettings (project.getParameterState(), settings);
 }
 
-void collectSlots (const Engine& engine, RenderResult& result)
+void collectSlots (const Engine& engine, double sampleRate, RenderResult& result)
 {
     for (size_t i = 0; i < 4; ++i)
     {
         const auto& slot = engine.suppressor.slots[i];
         result.slots[i] = { slot.getState(), slot.getFreq(), (float) LevelStats::toDb (slot.getGain()) };
+        // Learned or found on a take at a higher rate than the input's.
+        if (slot.getState() == SlotState::Locked && SlotTracking::notchFrequency (slot.getFreq(), sampleRate) == 0.0f)
+            result.notes.add ("slot " + juce::String ((int) i) + " at " + juce::String (slot.getFreq(), 1) + " Hz lies above half the input's rate ("
+                              + juce::String (0.5 * sampleRate, 0) + " Hz), so it cuts nothing here");
     }
 }
 
@@ -318,7 +322,7 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
     if (result.output.nonFiniteSamples > 0)
         result.notes.add ("the output is broken, not silent: " + juce::String (result.output.nonFiniteSamples)
                           + " of its samples are NaN or infinite");
-    collectSlots (*engine, result);
+    collectSlots (*engine, input->sampleRate(), result);
     result.sampleRate = input->sampleRate();
     result.latencySamples = engine->getLatencySamples();
     result.latencyCompensated = options.latencyCompensate;
