@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <map>
 
+#include <sys/stat.h>
+
 using namespace ozo::render_test;
 
 namespace
@@ -85,6 +87,12 @@ TEST (RenderErrors, EachFailureIsOneLineANonZeroExitAndNoOutput)
     preset[8] = 'B';
     ASSERT_TRUE ((folder / "foreign.vstpreset").replaceWithData (preset.getData(), preset.getSize()));
 
+    // A pipe nothing writes to (its opening would wait for a writer), kept
+    // out of the folder the snapshot reads.
+    ScratchFolder pipes;
+    const auto pipe = (pipes / "take.wav").getFullPathName();
+    ASSERT_EQ (mkfifo (pipe.toRawUTF8(), 0600), 0);
+
     // An output the user protected.
     (folder / "kept.wav").replaceWithText ("mine");
     ASSERT_TRUE ((folder / "kept.wav").setReadOnly (true));
@@ -101,6 +109,8 @@ TEST (RenderErrors, EachFailureIsOneLineANonZeroExitAndNoOutput)
         { "not audio", { path ("notes.wav"), path ("out.wav") }, "not a WAV or AIFF", file },
         { "truncated WAV", { path ("cut.wav"), path ("out.wav") }, "truncated", file },
         { "three channels", { path ("three.wav"), path ("out.wav") }, "3 channels", file },
+        { "input is a pipe", { pipe, path ("out.wav") }, "is a pipe or a device", file },
+        { "input is a device", { "/dev/zero", path ("out.wav") }, "is a pipe or a device", file },
         { "a rate below 8 kHz", { "--set", "TUBO=5", path ("slow.wav"), path ("out.wav") }, "8 to 384 kHz", file },
         { "unknown --set ID", { "--set", "GAIN=3", path ("in.wav"), path ("out.wav") }, "IN_GAIN, OUT_GAIN", usage },
         { "value out of range", { "--set", "DEPTH=-12", path ("in.wav"), path ("out.wav") }, "out of range", usage },
@@ -125,6 +135,8 @@ TEST (RenderErrors, EachFailureIsOneLineANonZeroExitAndNoOutput)
         { "finding file missing", { "--find-from", path ("none.wav"), path ("in.wav"), path ("out.wav") }, "none.wav", file },
         { "finding file truncated", { "--find-from", path ("cut.wav"), path ("in.wav"), path ("out.wav") }, "truncated", file },
         { "finding file not audio", { "--find-from", path ("notes.wav"), path ("in.wav"), path ("out.wav") }, "not a WAV or AIFF", file },
+        { "finding file a pipe", { "--find-from", pipe, path ("in.wav"), path ("out.wav") }, "is a pipe or a device", file },
+        { "learning file a pipe", { "--learn-from", pipe, path ("in.wav"), path ("out.wav") }, "is a pipe or a device", file },
         { "output is the finding file", { "--find-from", path ("in2.wav"), path ("in.wav"), path ("in2.wav") }, "never overwrites", file },
         { "--find with --find-from", { "--find", "--find-from", path ("in.wav"), path ("in.wav") }, "exclude each other", usage },
         { "--find with --learn", { "--find", "--learn", path ("in.wav") }, "the slots come from one of them", usage },

@@ -2,6 +2,8 @@
 
 #include "PaddedSamples.h"
 
+#include <sys/stat.h>
+
 // Passes reads through and records whether one came back short while the
 // samples (not the header) were being read. For samples narrower than their
 // slots it also shows JUCE's reader the slot's width in place of the
@@ -45,6 +47,22 @@ private:
     char patch[2] = {};
 };
 
+namespace
+{
+// A pipe or a device holds the very opening of it until something writes
+// there (no signal ends that wait), and no audio file is one.
+bool isRegularFile (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    struct _stat64 info;
+    return _wstat64 (file.getFullPathName().toWideCharPointer(), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+#else
+    struct stat info;
+    return stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+#endif
+}
+} // namespace
+
 AudioFileSource::AudioFileSource (const juce::File& file, std::unique_ptr<juce::AudioFormatReader> r, ShortReadWatch& w)
     : source (file), reader (std::move (r)), watch (w), headerBits ((int) reader->bitsPerSample)
 {
@@ -60,6 +78,8 @@ juce::Result AudioFileSource::open (const juce::File& file, std::unique_ptr<Audi
         return juce::Result::fail (name + " is a folder, not an audio file");
     if (! file.existsAsFile())
         return juce::Result::fail ("cannot find " + name);
+    if (! isRegularFile (file))
+        return juce::Result::fail (name + " is a pipe or a device, not an audio file");
 
     auto stream = std::make_unique<juce::FileInputStream> (file);
     if (stream->failedToOpen())
