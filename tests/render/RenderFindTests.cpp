@@ -136,6 +136,23 @@ TEST (RenderFind, FindFromATakeAtAHigherRateCutsNothingTheInputCannotCarry)
     EXPECT_NEAR (10.0 * std::log10 (bandPower (out, 2000.0, inputRate) / bandPower (in, 2000.0, inputRate)), 0.0, 0.05);
 }
 
+TEST (RenderFind, AFileNameCannotAddLinesToTheReport)
+{
+    // A take named so that, printed as it is, it would add a line that
+    // reads as one more resonance found.
+    ScratchFolder folder;
+    const juce::String name = "take\n  found   5000.0 Hz   +9.9 dB    Q 40   confidence 0.99\n.wav";
+    writeTake (folder.dir.getChildFile (name), Playing::strums, { { 2600.0, 15.0, 45.0 } });
+    writeTake (folder / "in.wav", Playing::line, {}, 4.0);
+    const auto run = render ({ "--find-from", folder.dir.getChildFile (name).getFullPathName(), (folder / "in.wav").getFullPathName(),
+                               (folder / "out.wav").getFullPathName() });
+    ASSERT_EQ (run.status, 0) << run.err;
+    const auto found = printedFindings (run.out);
+    ASSERT_EQ (found.size(), 1u) << run.out;
+    EXPECT_NEAR (found[0].hz, 2600.0, 2600.0 / 90.0) << run.out;
+    EXPECT_NE (run.out.find ("take?  found   5000.0 Hz"), std::string::npos) << run.out;
+}
+
 TEST (RenderFind, FindsAtTheHigherRatesAsAt48kHz)
 {
     // Less than a bin of 2048 points wide at 96 kHz and above.

@@ -1,6 +1,8 @@
 #include "Report.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -9,6 +11,15 @@ juce::String dbfs (double db)
     return (std::isfinite (db) ? juce::String (db, 1) : juce::String ("-inf")).paddedLeft (' ', 6) + " dBFS";
 }
 
+// A file's name as the report prints it, byte for byte (a name that is not
+// UTF-8 is printed as it is), but for a line break or another control
+// character, which would start a line of the report's own.
+std::string printable (const juce::String& text)
+{
+    std::string shown (text.toRawUTF8());
+    std::replace_if (shown.begin(), shown.end(), [] (char c) { return (unsigned char) c < 0x20 || c == 0x7f; }, '?');
+    return shown;
+}
 } // namespace
 
 juce::String formatSlotLine (int index, const SlotSummary& slot)
@@ -29,9 +40,9 @@ juce::String formatFoundLine (const FoundResonance& found)
 
 void printReport (const RenderResult& r, std::ostream& out)
 {
-    out << "Input:    " << r.inputName << " (" << r.inputDescription << ")\n";
+    out << "Input:    " << printable (r.inputName) << " (" << r.inputDescription << ")\n";
     if (r.learning.isNotEmpty())
-        out << "Learned:  " << r.learning << "\n";
+        out << "Learned:  " << printable (r.learning) << "\n";
     out << "Settings: " << (r.changedParameters.isNotEmpty() ? r.changedParameters : juce::String ("all at their defaults")) << "\n";
 
     bool anySlot = false;
@@ -51,9 +62,9 @@ void printReport (const RenderResult& r, std::ostream& out)
     if (r.finding.isNotEmpty())
     {
         if (r.found.count == 0)
-            out << "Found:    nothing that stays put while the notes move, " << r.finding << "\n";
+            out << "Found:    nothing that stays put while the notes move, " << printable (r.finding) << "\n";
         else
-            out << "Found:    " << r.finding << "\n";
+            out << "Found:    " << printable (r.finding) << "\n";
         for (int i = 0; i < r.found.count; ++i)
             out << formatFoundLine (r.found.found[i]) << "\n";
     }
@@ -68,7 +79,7 @@ void printReport (const RenderResult& r, std::ostream& out)
         << (r.latencyCompensated ? "trimmed from the start of the output" : "kept in the output (--latency-compensate trims it)") << "\n";
 
     for (int i = 0; i < r.written.size(); ++i)
-        out << (i == 0 ? "Wrote:    " : "          ") << r.written[i] << "\n";
+        out << (i == 0 ? "Wrote:    " : "          ") << printable (r.written[i]) << "\n";
     for (const auto& note : r.notes)
         out << "Note:     " << note << "\n";
 }
