@@ -153,6 +153,10 @@ void Suppressor::takeEdits (bool learnLocked) noexcept
     const auto requested = editsRequested.load (std::memory_order_acquire);
     if (requested == editsTaken.load (std::memory_order_relaxed))
         return;
+    // A save writes edits on top of a restore still waiting, so they are
+    // taken once it is: taken first, the restore would put them back.
+    if (isRestorePending())
+        return;
 
     // An edit being written right now is taken by a later chunk.
     SlotEdits edits;

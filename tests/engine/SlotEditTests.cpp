@@ -89,6 +89,37 @@ TEST (SlotEdits, LearnLockDropsThemAndALearnClearsHandSetSlots)
     EXPECT_EQ (rig->engine.suppressor.slots[0].getState(), SlotState::Free);
 }
 
+TEST (SlotEdits, AnEditMadeWhileARestoreWaitsGoesOnTopOfIt)
+{
+    // A preset loaded while no audio runs, then a suggestion taken: what a
+    // save writes (and the screen shows) is the edit on top of the preset,
+    // and so is what the audio thread makes of the two, bypassed or not.
+    for (const bool bypass : { false, true })
+    {
+        SCOPED_TRACE (bypass ? "bypassed" : "running");
+        auto rig = cuttingEngine();
+        rig->settings.bypass = bypass;
+        auto& suppressor = rig->engine.suppressor;
+        SlotRecords preset;
+        preset.slot[0] = { 1, 3000.0f, 0.0316f };
+        suppressor.restoreSlots (preset);
+        rig->engine.editSlots (locking (1, 5000.0f));
+        const auto promised = suppressor.slotsToSave();
+        ASSERT_EQ (promised.slot[0].locked, 1);
+        ASSERT_EQ (promised.slot[1].locked, 1);
+
+        run (*rig, sine (1000.0, RATE, 2048), 512);
+        EXPECT_FALSE (suppressor.isRestorePending());
+        EXPECT_FALSE (suppressor.isEditPending());
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ (suppressor.slots[i].getState(), SlotState::Locked) << i;
+            EXPECT_FLOAT_EQ (suppressor.slots[i].getFreq(), promised.slot[i].freq) << i;
+            EXPECT_EQ (suppressor.slotsToSave().slot[i].locked, 1) << i;
+        }
+    }
+}
+
 TEST (SlotEdits, AMovedNotchCutsAtItsNewPlaceWithinAStepAndWithoutAClick)
 {
     // Two tones; the notch sits on the first at full depth, then moves to the second.
