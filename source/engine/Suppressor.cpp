@@ -153,8 +153,8 @@ void Suppressor::takeEdits (bool learnLocked) noexcept
     const auto requested = editsRequested.load (std::memory_order_acquire);
     if (requested == editsTaken.load (std::memory_order_relaxed))
         return;
-    // A save writes edits on top of a restore still waiting, so they are
-    // taken once it is: taken first, the restore would put them back.
+    // A save writes edits on top of a restore still waiting, so they wait
+    // for it: taken first, they would be written over by it.
     if (isRestorePending())
         return;
 

@@ -49,8 +49,8 @@ private:
 
 namespace
 {
-// A pipe or a device holds the very opening of it until something writes
-// there (no signal ends that wait), and no audio file is one.
+// Opening a pipe waits until something writes to it, and no signal ends
+// that wait; a device may never end. Neither is an audio file.
 bool isRegularFile (const juce::File& file)
 {
 #if JUCE_WINDOWS
