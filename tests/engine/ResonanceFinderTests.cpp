@@ -50,6 +50,18 @@ FinderResult findIn (Playing playing, double rate, const std::vector<Resonance>&
     return rig.finder.find();
 }
 
+// A steady whistle of amplitude under a single-note line for 12 s.
+FinderResult findWhistleUnderALine (double whistleHz, double rate, float amplitude)
+{
+    auto take = guitarTake (Playing::line, rate, 12.0);
+    const auto whistle = sine (whistleHz, rate, take.size(), amplitude);
+    for (size_t i = 0; i < take.size(); ++i)
+        take[i] += whistle[i];
+    FinderRig rig (rate);
+    rig.play (take);
+    return rig.finder.find();
+}
+
 // Within what the evaluation counts as found: one of the finder's bins, or
 // half the resonance's width.
 bool foundNear (const FinderResult& result, const Resonance& r, double rate)
@@ -202,13 +214,7 @@ TEST (ResonanceFinder, FindsAWhistleThatStaysWhileTheNotesMove)
     // to a tenth of a hertz, as narrow as a notch gets.
     for (const double rate : { 44100.0, 48000.0 })
     {
-        auto take = guitarTake (Playing::line, rate, 12.0);
-        const auto whistle = sine (6312.7, rate, take.size(), 0.004f);
-        for (size_t i = 0; i < take.size(); ++i)
-            take[i] += whistle[i];
-        FinderRig rig (rate);
-        rig.play (take);
-        const auto result = rig.finder.find();
+        const auto result = findWhistleUnderALine (6312.7, rate, 0.004f);
         ASSERT_EQ (result.count, 1) << rate << ": " << describe (result);
         EXPECT_NEAR (result.found[0].freqHz, 6312.7f, 0.1f) << rate;
         EXPECT_FLOAT_EQ (result.found[0].q, 100.0f);
@@ -235,14 +241,8 @@ TEST (ResonanceFinder, ReportsOnlyWithinTheSlotsRange)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::to_string (c.whistleHz) + " Hz at " + std::to_string ((int) c.rate));
-        auto take = guitarTake (Playing::line, c.rate, 12.0);
         // Louder low in the band, where the line's partials are.
-        const auto whistle = sine (c.whistleHz, c.rate, take.size(), c.whistleHz < 2000.0 ? 0.03f : 0.004f);
-        for (size_t i = 0; i < take.size(); ++i)
-            take[i] += whistle[i];
-        FinderRig rig (c.rate);
-        rig.play (take);
-        const auto result = rig.finder.find();
+        const auto result = findWhistleUnderALine (c.whistleHz, c.rate, c.whistleHz < 2000.0 ? 0.03f : 0.004f);
         ASSERT_EQ (result.count, 1) << describe (result);
         EXPECT_FLOAT_EQ (result.found[0].freqHz, c.reportedHz) << describe (result);
     }
