@@ -111,6 +111,10 @@ static_assert (sizeof (SlotRecords::Record) == 12, "no padding for the bitwise c
 // Slots set by hand (moved, freed, put on the spectrum), as one value: each
 // slot marked in `edited` becomes locked at its frequency, or free. The cut
 // itself is not set: a slot's gain moves toward the depth as a learned one's.
+// A slot put on the spectrum (`add`) names the slot the screen last saw free;
+// the screen's copy of the slots can be a tick old, so if Learn has locked
+// that slot meanwhile, the added one goes into the lowest slot still free,
+// or nowhere when none is, and Learn's lock stays.
 struct SlotEdits
 {
     struct Edit
@@ -120,34 +124,92 @@ struct SlotEdits
     };
     Edit slot[4];
     std::uint32_t edited = 0; // bit i: slot i
+    std::uint32_t added = 0;  // bit i: slot i's edit is an added slot, placed when taken
 
-    void lock (size_t index, float freqHz) noexcept { slot[index] = { 1, freqHz }; edited |= 1u << index; }
-    void free (size_t index, float freqHz) noexcept { slot[index] = { 0, freqHz }; edited |= 1u << index; }
+    void lock (size_t index, float freqHz) noexcept { set (index, { 1, freqHz }, false); }
+    void free (size_t index, float freqHz) noexcept { set (index, { 0, freqHz }, false); }
+    void add (size_t index, float freqHz) noexcept { set (index, { 1, freqHz }, true); }
     bool edits (size_t index) const noexcept { return (edited & (1u << index)) != 0; }
+    bool adds (size_t index) const noexcept { return (added & (1u << index)) != 0; }
 
-    // These edits with a later one on top.
+    // These edits with a later one on top. A slot added and not taken yet,
+    // then moved on the screen, is still an added one, at the new
+    // frequency; added and then freed, it was never there.
     SlotEdits then (const SlotEdits& later) const noexcept
     {
         SlotEdits merged = *this;
         for (size_t i = 0; i < 4; ++i)
-            if (later.edits (i))
+        {
+            if (! later.edits (i))
+                continue;
+            if (adds (i) && ! later.adds (i))
             {
-                merged.slot[i] = later.slot[i];
-                merged.edited |= 1u << i;
+                if (later.slot[i].locked != 0)
+                    merged.slot[i].freq = later.slot[i].freq;
+                else
+                    merged.clear (i);
+                continue;
             }
+            merged.set (i, later.slot[i], later.adds (i));
+        }
         return merged;
+    }
+
+    // The same edits with every added slot placed, given which slots are
+    // locked now: in its own slot if that is still not locked, else in the
+    // lowest slot neither locked nor edited here, else dropped. What is
+    // left names its slots.
+    SlotEdits placed (const bool (&lockedNow)[4]) const noexcept
+    {
+        SlotEdits out = *this;
+        out.added = 0;
+        std::uint32_t claimed = edited;
+        for (size_t i = 0; i < 4; ++i)
+            if (adds (i) && lockedNow[i])
+                out.clear (i);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            if (! adds (i) || ! lockedNow[i])
+                continue;
+            for (size_t j = 0; j < 4; ++j)
+                if (! lockedNow[j] && (claimed & (1u << j)) == 0)
+                {
+                    out.set (j, slot[i], false);
+                    claimed |= 1u << j;
+                    break;
+                }
+        }
+        return out;
     }
 
     // What a save writes once they are taken.
     SlotRecords appliedTo (SlotRecords records) const noexcept
     {
+        bool lockedNow[4];
         for (size_t i = 0; i < 4; ++i)
-            if (edits (i))
+            lockedNow[i] = records.slot[i].locked != 0;
+        const auto edits = placed (lockedNow);
+        for (size_t i = 0; i < 4; ++i)
+            if (edits.edits (i))
             {
-                records.slot[i].locked = slot[i].locked;
-                records.slot[i].freq = slot[i].freq;
+                records.slot[i].locked = edits.slot[i].locked;
+                records.slot[i].freq = edits.slot[i].freq;
             }
         return records;
+    }
+
+private:
+    void set (size_t index, Edit edit, bool isAdded) noexcept
+    {
+        const auto bit = 1u << index;
+        slot[index] = edit;
+        edited |= bit;
+        added = isAdded ? (added | bit) : (added & ~bit);
+    }
+    void clear (size_t index) noexcept
+    {
+        edited &= ~(1u << index);
+        added &= ~(1u << index);
     }
 };
 

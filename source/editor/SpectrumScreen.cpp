@@ -257,7 +257,7 @@ bool SpectrumScreen::addSlotAt (float freqHz)
         if (slots[i].state != SlotState::Free)
             continue;
         SlotEdits edits;
-        edits.lock (i, inLearnBand (freqHz));
+        edits.add (i, inLearnBand (freqHz));
         send (edits);
         return true;
     }
@@ -307,7 +307,7 @@ bool SpectrumScreen::takeAllSuggestions()
             ++left;
             continue;
         }
-        edits.lock (nextFree, inLearnBand (suggestions.found[i].freqHz));
+        edits.add (nextFree, inLearnBand (suggestions.found[i].freqHz));
         // Taken now for the suggestions after it: no longer free, and notching what is this close.
         slots[nextFree].state = SlotState::Locked;
         slots[nextFree].freq = edits.slot[nextFree].freq;

@@ -166,6 +166,10 @@ void Suppressor::takeEdits (bool learnLocked) noexcept
     // Learn Lock keeps the slots as they are, from edits as from Learn.
     if (! learnLocked)
     {
+        bool lockedNow[4];
+        for (size_t i = 0; i < 4; ++i)
+            lockedNow[i] = slots[i].getState() == SlotState::Locked;
+        edits = edits.placed (lockedNow);
         for (size_t i = 0; i < 4; ++i)
         {
             auto& slot = slots[i];

@@ -155,6 +155,36 @@ TEST (EditorFind, TakeAllFillsTheFreeSlotsStrongestFirstInOneEdit)
     EXPECT_EQ (placesOf (rig.saved()), places);
 }
 
+TEST (EditorFind, ASuggestionTakenJustAfterLearnLockedTheSlotTheScreenSawFreeGoesIntoTheNext)
+{
+    // Learn locks slot 0 between two of the screen's ticks; a click in
+    // between still sees it free. Learn's lock stays, and so does the one
+    // taken, in the next free slot.
+    ScreenRig rig;
+    rig.turnOver();
+    publish (rig, suggestionsAt ({ 3120.4f, 7400.0f }));
+    showFind (rig);
+    SlotEdits learned;
+    learned.lock (0, 5000.0f);
+    rig.processor.editSlots (learned);
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 4; ++i)
+        rig.processor.processBlock (block, midi);
+    ASSERT_EQ (rig.processor.getEngine().suppressor.slots[0].getState(), SlotState::Locked);
+
+    clickSuggestion (rig, 0);
+    const auto places = placesOf (rig.saved());
+    EXPECT_EQ (places[0], std::make_pair (1, 5000.0f));
+    EXPECT_EQ (places[1], std::make_pair (1, 3120.4f));
+    rig.play (sine (1000.0, RATE, 4096));
+    EXPECT_EQ (placesOf (rig.saved()), places);
+    EXPECT_NEAR ((float) rig.screen().marker (0).getBounds().getCentreX(), rig.screen().xForHz (5000.0f), 1.0f);
+    EXPECT_NEAR ((float) rig.screen().marker (1).getBounds().getCentreX(), rig.screen().xForHz (3120.4f), 1.0f);
+    EXPECT_LT (rig.cutDbAt (3120.4), -25.0);
+}
+
 TEST (EditorFind, LearnLockRefusesSuggestions)
 {
     ScreenRig rig;

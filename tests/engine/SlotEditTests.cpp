@@ -120,6 +120,106 @@ TEST (SlotEdits, AnEditMadeWhileARestoreWaitsGoesOnTopOfIt)
     }
 }
 
+TEST (SlotEdits, ASlotAddedWhereLearnHasJustLockedOneGoesIntoTheNextFreeSlot)
+{
+    // The screen's copy of the slots can be a tick old: a suggestion taken
+    // into "the lowest free slot" may name one Learn locked in between. Learn's
+    // lock stays, and the added slot goes into the next free one, in what a
+    // save writes as in the sound.
+    auto rig = makeEngine (RATE, 512);
+    auto& suppressor = rig->engine.suppressor;
+    rig->requestLearn();
+    runPaced (*rig, sine (4000.0, RATE, 24000, 0.2f), 512);
+    ASSERT_TRUE (rig->engine.learner.learningActive.load());
+    ASSERT_EQ (suppressor.slots[0].getState(), SlotState::Locked);
+    const float learned = suppressor.slots[0].getFreq();
+    ASSERT_NEAR (learned, 4000.0f, 5.0f);
+
+    SlotEdits stale;
+    stale.add (0, 6000.0f);
+    rig->engine.editSlots (stale);
+    const auto promised = suppressor.slotsToSave();
+    EXPECT_FLOAT_EQ (promised.slot[0].freq, learned);
+    EXPECT_EQ (promised.slot[1].locked, 1);
+    EXPECT_FLOAT_EQ (promised.slot[1].freq, 6000.0f);
+
+    runPaced (*rig, sine (4000.0, RATE, 2048, 0.2f), 512);
+    EXPECT_FALSE (suppressor.isEditPending());
+    EXPECT_EQ (suppressor.slots[0].getState(), SlotState::Locked);
+    EXPECT_FLOAT_EQ (suppressor.slots[0].getFreq(), learned);
+    EXPECT_EQ (suppressor.slots[1].getState(), SlotState::Locked);
+    EXPECT_FLOAT_EQ (suppressor.slots[1].getFreq(), 6000.0f);
+}
+
+TEST (SlotEdits, AddedSlotsArePlacedWhenTakenAndMergeWithLaterEdits)
+{
+    // Slots 0 and 2 locked at 2 kHz and 2.2 kHz; then edits as the screen
+    // would send them from an older copy of the slots.
+    const auto made = [] (std::initializer_list<std::pair<char, float>> steps)
+    {
+        SlotEdits edits;
+        size_t index = 0;
+        for (const auto& [kind, hz] : steps)
+        {
+            if (kind == 'a')
+                edits.add (index, hz);
+            else if (kind == 'l')
+                edits.lock (index, hz);
+            else if (kind == 'f')
+                edits.free (index, hz);
+            ++index;
+        }
+        return edits;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<SlotEdits> sent;
+        float expected[4]; // 0: free
+    } cases[] = {
+        { "added into a free slot", { made ({ { '-', 0 }, { 'a', 3000 } }) }, { 2000, 3000, 2200, 0 } },
+        { "added into a locked one: the next free", { made ({ { 'a', 3000 } }) }, { 2000, 3000, 2200, 0 } },
+        { "two into locked ones: the free ones in order", { made ({ { 'a', 3000 }, { '-', 0 }, { 'a', 4000 } }) }, { 2000, 3000, 2200, 4000 } },
+        { "more than are free: the rest dropped", { made ({ { 'a', 3000 }, { 'a', 4000 }, { 'a', 5000 }, { 'a', 6000 } }) }, { 2000, 4000, 2200, 6000 } },
+        { "a free slot another edit names is not taken", { made ({ { 'a', 3000 }, { 'f', 0 }, { '-', 0 }, { 'a', 4000 } }) }, { 2000, 0, 2200, 4000 } },
+        { "added, then moved before it was taken", { made ({ { '-', 0 }, { 'a', 3000 } }), made ({ { '-', 0 }, { 'l', 3500 } }) }, { 2000, 3500, 2200, 0 } },
+        { "added where Learn locked, then moved", { made ({ { 'a', 3000 } }), made ({ { 'l', 3500 } }) }, { 2000, 3500, 2200, 0 } },
+        { "added, then freed before it was taken", { made ({ { 'a', 3000 } }), made ({ { 'f', 3000 } }) }, { 2000, 0, 2200, 0 } },
+        { "a lock named by its slot still goes there", { made ({ { 'l', 3000 } }) }, { 3000, 0, 2200, 0 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto rig = cuttingEngine();
+        auto& suppressor = rig->engine.suppressor;
+        auto setUp = locking (0, 2000.0f);
+        setUp.lock (2, 2200.0f);
+        rig->engine.editSlots (setUp);
+        run (*rig, sine (1000.0, RATE, 1024), 512);
+
+        for (const auto& edits : c.sent)
+            rig->engine.editSlots (edits);
+        const auto promised = suppressor.slotsToSave();
+        run (*rig, sine (1000.0, RATE, 1024), 512);
+        EXPECT_FALSE (suppressor.isEditPending());
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const bool locked = c.expected[i] > 0.0f;
+            EXPECT_EQ (suppressor.slots[i].getState() == SlotState::Locked, locked) << i;
+            if (locked)
+            {
+                EXPECT_FLOAT_EQ (suppressor.slots[i].getFreq(), c.expected[i]) << i;
+            }
+            // What a save wrote while they waited is where they went.
+            EXPECT_EQ (promised.slot[i].locked, locked ? 1 : 0) << i;
+            if (locked)
+            {
+                EXPECT_FLOAT_EQ (promised.slot[i].freq, c.expected[i]) << i;
+            }
+        }
+    }
+}
+
 TEST (SlotEdits, AMovedNotchCutsAtItsNewPlaceWithinAStepAndWithoutAClick)
 {
     // Two tones; the notch sits on the first at full depth, then moves to the second.
