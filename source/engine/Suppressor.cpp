@@ -5,6 +5,7 @@
 #include "dsp/NotchQuad.h"
 
 #include <cmath>
+#include <thread>
 
 Suppressor::Suppressor()
 {
@@ -129,39 +130,78 @@ SlotRecords Suppressor::pendingRestore() const noexcept
     return restoredSlots.read();
 }
 
+static_assert (std::atomic<std::uint64_t>::is_always_lock_free, "the audio thread takes edits without a lock");
+
+namespace
+{
+std::uint32_t requestedOf (std::uint64_t counts) noexcept { return (std::uint32_t) (counts >> 32); }
+std::uint32_t takenOf (std::uint64_t counts) noexcept { return (std::uint32_t) counts; }
+std::uint64_t countsOf (std::uint32_t requested, std::uint32_t taken) noexcept { return ((std::uint64_t) requested << 32) | taken; }
+} // namespace
+
 SlotRecords Suppressor::slotsToSave() const noexcept
 {
-    const auto slotsNow = isRestorePending() ? restoredSlots.read() : savedSlots.read();
-    return isEditPending() ? editedSlots.read().appliedTo (slotsNow) : slotsNow;
+    // Read again if the audio thread took the edits meanwhile (they would
+    // show twice) or is applying them right now (a moment later they are
+    // in the slots).
+    for (;;)
+    {
+        const auto counts = editCounts.load (std::memory_order_acquire);
+        if ((takenOf (counts) & TAKING) == 0)
+        {
+            const auto slotsNow = isRestorePending() ? restoredSlots.read() : savedSlots.read();
+            const auto saved = requestedOf (counts) != takenOf (counts) ? editedSlots.read().edits.appliedTo (slotsNow) : slotsNow;
+            if (editCounts.load (std::memory_order_acquire) == counts)
+                return saved;
+        }
+        std::this_thread::yield();
+    }
 }
 
 void Suppressor::requestEdits (const SlotEdits& edits) noexcept
 {
     const std::lock_guard<std::mutex> writer (editWriter);
-    // Edits the audio thread has not taken yet stay, under the new ones.
-    editedSlots.publish (isEditPending() ? editedSlots.read().then (edits) : edits);
-    editsRequested.fetch_add (1, std::memory_order_release);
+    auto counts = editCounts.load (std::memory_order_acquire);
+    for (;;)
+    {
+        const auto requested = requestedOf (counts);
+        const auto taken = takenOf (counts) & ~TAKING;
+        // Edits the audio thread has not taken yet stay, under the new ones.
+        const auto waiting = requested != taken ? editedSlots.read().edits.then (edits) : edits;
+        const auto next = (requested + 1) & ~TAKING; // the count wraps below the flag
+        editedSlots.publish ({ waiting, next });
+        if (editCounts.compare_exchange_strong (counts, countsOf (next, takenOf (counts)), std::memory_order_acq_rel,
+                                                std::memory_order_acquire))
+            return;
+        // The audio thread took the waiting ones meanwhile: the new ones alone.
+    }
 }
 
 bool Suppressor::isEditPending() const noexcept
 {
-    return editsRequested.load (std::memory_order_acquire) != editsTaken.load (std::memory_order_acquire);
+    const auto counts = editCounts.load (std::memory_order_acquire);
+    return requestedOf (counts) != takenOf (counts);
 }
 
 void Suppressor::takeEdits (bool learnLocked) noexcept
 {
-    const auto requested = editsRequested.load (std::memory_order_acquire);
-    if (requested == editsTaken.load (std::memory_order_relaxed))
+    auto counts = editCounts.load (std::memory_order_acquire);
+    const auto requested = requestedOf (counts);
+    if (requested == takenOf (counts))
         return;
     // A save writes edits on top of a restore still waiting, so they wait
     // for it: taken first, they would be written over by it.
     if (isRestorePending())
         return;
 
-    // An edit being written right now is taken by a later chunk.
-    SlotEdits edits;
-    if (! editedSlots.tryRead (edits))
+    // Edits being written or merged right now are taken by a later chunk.
+    WaitingEdits waiting;
+    if (! editedSlots.tryRead (waiting) || waiting.request != requested)
         return;
+    if (! editCounts.compare_exchange_strong (counts, countsOf (requested, requested | TAKING), std::memory_order_acq_rel,
+                                              std::memory_order_relaxed))
+        return;
+    auto edits = waiting.edits;
 
     // Learn Lock keeps the slots as they are, from edits as from Learn.
     if (! learnLocked)
@@ -195,7 +235,7 @@ void Suppressor::takeEdits (bool learnLocked) noexcept
         }
         publishSaved (SlotRecords::of (slots));
     }
-    editsTaken.store (requested, std::memory_order_release);
+    editCounts.fetch_and (~(std::uint64_t) TAKING, std::memory_order_release);
 }
 
 // The slot's notch as it stands goes on at the old frequency and fades out;

@@ -81,9 +81,20 @@ private:
     float lastDepthDb = 0.0f, depthGain = 1.0f;
     std::mutex restoreWriter; // one restore publication at a time
 
-    SnapshotCell<SlotEdits> editedSlots;
-    std::atomic<std::uint32_t> editsRequested { 0 };
-    std::atomic<std::uint32_t> editsTaken { 0 };
+    // The edits waiting, with the number of the request that left them so.
+    struct WaitingEdits
+    {
+        SlotEdits edits;
+        std::uint32_t request = 0;
+    };
+    SnapshotCell<WaitingEdits> editedSlots;
+    // How many edits were requested (the high half) and taken (the low),
+    // in one word: the message thread merges new edits into the waiting ones
+    // and the audio thread takes them each with one compare-and-swap, so a
+    // merge never carries edits the audio thread has taken already. While
+    // the audio thread applies what it took, TAKING is set in the low half.
+    static constexpr std::uint32_t TAKING = 0x80000000u;
+    std::atomic<std::uint64_t> editCounts { 0 };
     std::mutex editWriter; // one edit publication at a time
 
     // A moved slot's old notch, still running while it fades out; done is

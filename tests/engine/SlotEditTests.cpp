@@ -3,6 +3,10 @@
 // notch sliding over to its new frequency without a click.
 #include "EngineFixture.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace ozo::test;
 
 namespace
@@ -218,6 +222,65 @@ TEST (SlotEdits, AddedSlotsArePlacedWhenTakenAndMergeWithLaterEdits)
             }
         }
     }
+}
+
+TEST (SlotEdits, EditsMergedAsTheAudioThreadTakesThemAreTakenOnce)
+{
+    // A slot added and at once moved, over and over, while the audio thread
+    // takes edits on every block: now and then it takes the added one just
+    // as the move is merged with it. Taken again with the move, the added
+    // slot would find its own slot locked and go into the next free one, a
+    // second notch nobody asked for.
+    auto rig = cuttingEngine (512);
+    auto& suppressor = rig->engine.suppressor;
+    std::atomic<bool> done { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (1, 512);
+        while (! done.load())
+        {
+            buffer.clear();
+            rig->process (buffer);
+        }
+    });
+    const auto taken = [&suppressor]
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (suppressor.isEditPending() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return ! suppressor.isEditPending();
+    };
+
+    int wrong = 0;
+    for (int n = 0; n < 3000 && wrong == 0; ++n)
+    {
+        SlotEdits cleared;
+        for (size_t i = 1; i < 4; ++i)
+            cleared.free (i, 2000.0f);
+        rig->engine.editSlots (cleared);
+        ASSERT_TRUE (taken());
+
+        // Waited for, the audio thread is at the start of a block: a while
+        // of up to two blocks before the next edits, so they come at every
+        // point of its block.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds ((n * 7919) % 30000);
+        while (std::chrono::steady_clock::now() < until)
+        {
+        }
+
+        SlotEdits added, moved;
+        added.add (1, 3000.0f);
+        moved.lock (1, 3000.0f + 0.5f * (float) (n + 1));
+        rig->engine.editSlots (added);
+        rig->engine.editSlots (moved);
+        ASSERT_TRUE (taken());
+        const auto saved = suppressor.slotsToSave();
+        wrong += saved.slot[1].locked != 1 || saved.slot[1].freq != moved.slot[1].freq || saved.slot[2].locked != 0
+                 || saved.slot[3].locked != 0;
+    }
+    done = true;
+    audio.join();
+    EXPECT_EQ (wrong, 0);
 }
 
 TEST (SlotEdits, AMovedNotchCutsAtItsNewPlaceWithinAStepAndWithoutAClick)
