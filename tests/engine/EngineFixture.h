@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace ozo::test
@@ -33,6 +35,34 @@ struct EngineRig
 
     // A Learn click; the engine enforces Learn Lock where it takes it.
     void requestLearn() noexcept { engine.learner.learnRequested.store (true); }
+};
+
+// Silent blocks through the engine on a thread of their own, as a host's
+// audio thread runs them, for as long as this lives.
+class AudioThreadRunning
+{
+public:
+    AudioThreadRunning (EngineRig& rig, int blockSize)
+        : thread ([this, &rig, blockSize]
+                  {
+                      juce::AudioBuffer<float> buffer (rig.channels, blockSize);
+                      while (! done.load())
+                      {
+                          buffer.clear();
+                          rig.process (buffer);
+                      }
+                  })
+    {
+    }
+    ~AudioThreadRunning()
+    {
+        done = true;
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> done { false };
+    std::thread thread;
 };
 
 // Settings made from the defaults by one change, for tables of cases:

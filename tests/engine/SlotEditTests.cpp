@@ -3,7 +3,6 @@
 // notch sliding over to its new frequency without a click.
 #include "EngineFixture.h"
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -233,16 +232,7 @@ TEST (SlotEdits, EditsMergedAsTheAudioThreadTakesThemAreTakenOnce)
     // second notch nobody asked for.
     auto rig = cuttingEngine (512);
     auto& suppressor = rig->engine.suppressor;
-    std::atomic<bool> done { false };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (1, 512);
-        while (! done.load())
-        {
-            buffer.clear();
-            rig->process (buffer);
-        }
-    });
+    const AudioThreadRunning audio (*rig, 512);
     const auto taken = [&suppressor]
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
@@ -278,8 +268,6 @@ TEST (SlotEdits, EditsMergedAsTheAudioThreadTakesThemAreTakenOnce)
         wrong += saved.slot[1].locked != 1 || saved.slot[1].freq != moved.slot[1].freq || saved.slot[2].locked != 0
                  || saved.slot[3].locked != 0;
     }
-    done = true;
-    audio.join();
     EXPECT_EQ (wrong, 0);
 }
 

@@ -50,16 +50,7 @@ TEST (Snapshot, SavedSlotsAreAlwaysOneState)
     // States whose four slots share one frequency and one lock, loaded over
     // and over while audio runs; every save must show one of them whole.
     auto p = makeEngine (48000.0, 64);
-    std::atomic<bool> done { false };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 64);
-        while (! done.load())
-        {
-            buffer.clear();
-            p->process (buffer);
-        }
-    });
+    const AudioThreadRunning audio (*p, 64);
     std::thread loader ([&]
     {
         for (int n = 0; n < 2000; ++n)
@@ -82,7 +73,5 @@ TEST (Snapshot, SavedSlotsAreAlwaysOneState)
         }
     }
     loader.join();
-    done = true;
-    audio.join();
     EXPECT_EQ (mixed, 0);
 }
