@@ -22,8 +22,8 @@ void Learner::prepare (double sr, bool offline)
     learningActive.exchange (false);
     learnCountdownSamples = 0;
 
-    analyseInline = offline;
-    if (analyseInline)
+    analyseInline.store (offline, std::memory_order_relaxed);
+    if (offline)
         stop();
     else
         analyzer.startThread (juce::Thread::Priority::normal);
@@ -77,7 +77,7 @@ void Learner::analyseHop (float (&hop)[AnalyzerState::HOP_SIZE]) noexcept
 
 void Learner::analyseWaitingHops() noexcept
 {
-    if (! analyseInline)
+    if (! analyseInline.load (std::memory_order_relaxed))
         return; // live, the ring has one reader: the analyzer thread
     float hop[AnalyzerState::HOP_SIZE];
     while (analysisRing.available() >= AnalyzerState::HOP_SIZE)
@@ -94,7 +94,7 @@ void Learner::analyseFrame() noexcept
     publishCandidates (freqs);
     findInFrame();
 
-    if (! analyseInline && displayWanted.load (std::memory_order_relaxed) && framesPublished % FRAMES_PER_PICTURE == 0)
+    if (! analyseInline.load (std::memory_order_relaxed) && displayWanted.load (std::memory_order_relaxed) && framesPublished % FRAMES_PER_PICTURE == 0)
         drawFrame();
 }
 
@@ -160,7 +160,7 @@ void Learner::feed (const float* channel0, int numSamples) noexcept
     const int samplesPerWake = (prompt ? 1 : HOPS_PER_WAKE) * AnalyzerState::HOP_SIZE;
     const int partialGroup = analysisRing.writeIndex.load (std::memory_order_relaxed) % samplesPerWake;
     const int written = analysisRing.write (channel0, numSamples, ANALYSIS_FEED_GAIN);
-    if (! analyseInline && partialGroup + written >= samplesPerWake)
+    if (! analyseInline.load (std::memory_order_relaxed) && partialGroup + written >= samplesPerWake)
     {
         analyzerWakeUps.fetch_add (1, std::memory_order_relaxed);
         analysisReady.signal();

@@ -112,6 +112,6 @@ private:
     RecentFrames handedOver;            // the analyzer's copy of what it published
     std::uint32_t lastTrackedFrame = 0;
     bool windowStartsAtNewest = false;
-    bool analyseInline = false;
+    std::atomic<bool> analyseInline { false }; // set in prepare, read by the audio and analyzer threads
     AnalyzerThread analyzer { *this }; // last: it stops before anything it reads goes
 };
