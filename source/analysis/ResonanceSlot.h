@@ -134,7 +134,9 @@ struct SlotEdits
 
     // These edits with a later one on top. A slot added and not taken yet,
     // then moved on the screen, is still an added one, at the new
-    // frequency; added and then freed, it was never there.
+    // frequency; added and then freed, it was never there. A slot freed and
+    // not taken yet is free on the screen, so a slot added next names it:
+    // it is locked there, as the screen shows it.
     SlotEdits then (const SlotEdits& later) const noexcept
     {
         SlotEdits merged = *this;
@@ -150,7 +152,8 @@ struct SlotEdits
                     merged.clear (i);
                 continue;
             }
-            merged.set (i, later.slot[i], later.adds (i));
+            const bool freedHere = edits (i) && ! adds (i) && slot[i].locked == 0;
+            merged.set (i, later.slot[i], later.adds (i) && ! freedHere);
         }
         return merged;
     }

@@ -108,11 +108,34 @@ void Suppressor::publishSaved (const SlotRecords& records) noexcept
     lastPublished = records;
 }
 
+static_assert (std::atomic<std::uint64_t>::is_always_lock_free, "the audio thread takes edits without a lock");
+
+namespace
+{
+std::uint32_t requestedOf (std::uint64_t counts) noexcept { return (std::uint32_t) (counts >> 32); }
+std::uint32_t takenOf (std::uint64_t counts) noexcept { return (std::uint32_t) counts; }
+std::uint64_t countsOf (std::uint32_t requested, std::uint32_t taken) noexcept { return ((std::uint64_t) requested << 32) | taken; }
+} // namespace
+
 void Suppressor::restoreSlots (const SlotRecords& records) noexcept
 {
     const std::lock_guard<std::mutex> writer (restoreWriter);
+    dropWaitingEdits();
     restoredSlots.publish (records);
     restoresRequested.fetch_add (1, std::memory_order_release);
+}
+
+// A state loaded replaces the slots as they were, edits not taken yet
+// included (edits made after it go on top). Ones the audio thread is taking
+// right now are applied before the restore is.
+void Suppressor::dropWaitingEdits() noexcept
+{
+    const std::lock_guard<std::mutex> writer (editWriter);
+    auto counts = editCounts.load (std::memory_order_acquire);
+    while ((takenOf (counts) & TAKING) == 0 && requestedOf (counts) != takenOf (counts))
+        if (editCounts.compare_exchange_weak (counts, countsOf (requestedOf (counts), requestedOf (counts)), std::memory_order_acq_rel,
+                                              std::memory_order_acquire))
+            break;
 }
 
 bool Suppressor::isRestorePending() const noexcept
@@ -129,15 +152,6 @@ SlotRecords Suppressor::pendingRestore() const noexcept
 {
     return restoredSlots.read();
 }
-
-static_assert (std::atomic<std::uint64_t>::is_always_lock_free, "the audio thread takes edits without a lock");
-
-namespace
-{
-std::uint32_t requestedOf (std::uint64_t counts) noexcept { return (std::uint32_t) (counts >> 32); }
-std::uint32_t takenOf (std::uint64_t counts) noexcept { return (std::uint32_t) counts; }
-std::uint64_t countsOf (std::uint32_t requested, std::uint32_t taken) noexcept { return ((std::uint64_t) requested << 32) | taken; }
-} // namespace
 
 SlotRecords Suppressor::slotsToSave() const noexcept
 {

@@ -40,6 +40,7 @@ public:
     void finishChunk (int numSamples) noexcept;
 
     // ---- the state restore and save, from any thread
+    // A restore replaces the slots whole, hand edits not taken yet included.
     void restoreSlots (const SlotRecords& records) noexcept;
     bool isRestorePending() const noexcept;
     void cancelRestore() noexcept;
@@ -68,6 +69,7 @@ public:
 
 private:
     void publishSaved (const SlotRecords& records) noexcept;
+    void dropWaitingEdits() noexcept;
     void startMoveFade (size_t index) noexcept;
     void runPassWithMoveFades (juce::AudioBuffer<float>& buffer, SuppressorPass pass) noexcept;
 

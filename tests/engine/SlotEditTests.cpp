@@ -123,6 +123,35 @@ TEST (SlotEdits, AnEditMadeWhileARestoreWaitsGoesOnTopOfIt)
     }
 }
 
+TEST (SlotEdits, ALoadReplacesEditsMadeBeforeIt)
+{
+    // Slots edited while no audio runs, then a preset loaded (or the host's
+    // undo): the preset as it was saved, in what a save writes and in what
+    // the audio thread makes of it, bypassed or not.
+    for (const bool bypass : { false, true })
+    {
+        SCOPED_TRACE (bypass ? "bypassed" : "running");
+        auto rig = cuttingEngine();
+        rig->settings.bypass = bypass;
+        auto& suppressor = rig->engine.suppressor;
+        SlotEdits edits;
+        edits.lock (1, 5000.0f);
+        edits.add (2, 6000.0f);
+        rig->engine.editSlots (edits);
+        SlotRecords preset;
+        preset.slot[0] = { 1, 3000.0f, 0.0316f };
+        suppressor.restoreSlots (preset);
+        EXPECT_FALSE (suppressor.isEditPending());
+        EXPECT_EQ (suppressor.slotsToSave(), preset);
+
+        run (*rig, sine (1000.0, RATE, 2048), 512);
+        EXPECT_EQ (suppressor.slots[0].getState(), SlotState::Locked);
+        EXPECT_FLOAT_EQ (suppressor.slots[0].getFreq(), 3000.0f);
+        for (size_t i = 1; i < 4; ++i)
+            EXPECT_EQ (suppressor.slots[i].getState(), SlotState::Free) << i;
+    }
+}
+
 TEST (SlotEdits, ASlotAddedWhereLearnHasJustLockedOneGoesIntoTheNextFreeSlot)
 {
     // The screen's copy of the slots can be a tick old: a suggestion taken
@@ -188,6 +217,7 @@ TEST (SlotEdits, AddedSlotsArePlacedWhenTakenAndMergeWithLaterEdits)
         { "added, then moved before it was taken", { made ({ { '-', 0 }, { 'a', 3000 } }), made ({ { '-', 0 }, { 'l', 3500 } }) }, { 2000, 3500, 2200, 0 } },
         { "added where Learn locked, then moved", { made ({ { 'a', 3000 } }), made ({ { 'l', 3500 } }) }, { 2000, 3500, 2200, 0 } },
         { "added, then freed before it was taken", { made ({ { 'a', 3000 } }), made ({ { 'f', 3000 } }) }, { 2000, 0, 2200, 0 } },
+        { "freed, then a slot added into it before either was taken", { made ({ { 'f', 2000 } }), made ({ { 'a', 3000 } }) }, { 3000, 0, 2200, 0 } },
         { "a lock named by its slot still goes there", { made ({ { 'l', 3000 } }) }, { 3000, 0, 2200, 0 } },
     };
     for (const auto& c : cases)
