@@ -7,7 +7,8 @@
 # Runs RENDER_EXE --find and RENDER_EXE --learn on every clip in SET_DIR/wet and
 # prints a Markdown table of both; the per-clip picks go to stderr, or to FILE.
 # A pick finds an injected resonance when it lies within
-# max(rate/2048, f/(2Q)) Hz of it; each pick counts once, nearest pairs first.
+# max(rate/2048, f/(2Q)) Hz of it; each pick counts once, paired so that as
+# many resonances are found as can be (the nearest such pairing).
 # Find's "found" lines and Learn's locked slots are the picks. Each method also
 # runs on the dry version of every clip with resonances: a pick elsewhere
 # within one bin of a pick on the dry take is a peak the instrument itself
@@ -38,6 +39,7 @@ done
 exe=$1 set=$2
 [[ -x $exe ]] || die "$exe is not an executable"
 [[ -f $set/truth.csv ]] || die "no truth.csv in $set (build the set with make_evalset.sh)"
+awk -F, 'NR > 1 && $1 != "" { n++ } END { exit n == 0 }' "$set/truth.csv" || die "$set/truth.csv lists no clips"
 ((check && learn_only)) && die "--check judges Find, which --learn-only skips"
 
 methods=(learn)
@@ -82,19 +84,34 @@ awk -v methods="${methods[*]}" -v check="$check" -v detail="$detail" '
     }
     file == 2 && NF == 3 { n = ++npick[$1, $2]; pick[$1, $2, n] = $3 }
     function abs(x) { return x < 0 ? -x : x }
-    # Pairs each pick with at most one resonance, nearest pairs first (hit[m, c, j]
-    # marks pick j as paired); returns how many were found.
-    function match_clip(m, c,   i, j, best, bi, bj, d, hits, used_r, used_p) {
-        hits = 0
-        while (1) {
-            best = -1
-            for (i = 1; i <= nres[c]; i++) for (j = 1; j <= npick[m, c]; j++) {
-                if ((i in used_r) || (j in used_p)) continue
-                d = abs(pick[m, c, j] - freq[c, i])
-                if (d <= tol[c, i] && (best < 0 || d < best)) { best = d; bi = i; bj = j }
+    # Pairs each pick with at most one resonance so that as many are found as
+    # can be, and of those pairings the one nearest in all (hit[m, c, j]
+    # marks pick j as paired); returns how many were found. A take has four
+    # picks at most, so every pairing is tried.
+    function match_clip(m, c,   j) {
+        best_hits = -1; split("", taken); split("", with); split("", best_with)
+        pair_from(m, c, 1, 0, 0)
+        for (j = 1; j <= npick[m, c]; j++) if (best_with[j] > 0) hit[m, c, j] = 1
+        return best_hits
+    }
+    # Tries pick j unpaired and with each resonance still free within reach.
+    function pair_from(m, c, j, hits, dist,   i, d) {
+        if (j > npick[m, c]) {
+            if (hits > best_hits || (hits == best_hits && dist < best_dist)) {
+                best_hits = hits; best_dist = dist
+                for (i = 1; i <= npick[m, c]; i++) best_with[i] = with[i]
             }
-            if (best < 0) return hits
-            used_r[bi] = used_p[bj] = hit[m, c, bj] = 1; hits++
+            return
+        }
+        with[j] = 0
+        pair_from(m, c, j + 1, hits, dist)
+        for (i = 1; i <= nres[c]; i++) {
+            if (i in taken) continue
+            d = abs(pick[m, c, j] - freq[c, i])
+            if (d > tol[c, i]) continue
+            taken[i] = 1; with[j] = i
+            pair_from(m, c, j + 1, hits + 1, dist + d)
+            delete taken[i]; with[j] = 0
         }
     }
     # How many of the picks elsewhere lie within one bin of a pick on the dry take.

@@ -80,6 +80,18 @@ def picks(take, log_odds):
     return out
 
 
+def paired(take, chosen):
+    """How many of a take's resonances its picks find, each pick paired with
+    at most one, so that as many are found as can be (as score.sh pairs them)."""
+    reach = [[i for i, (rf, q) in enumerate(take['res']) if abs(f - rf) <= max(take['rate'] / 2048, rf / (2 * q))] for f in chosen]
+
+    def most(j, used):
+        if j == len(chosen):
+            return 0
+        return max([most(j + 1, used)] + [1 + most(j + 1, used | {i}) for i in reach[j] if i not in used])
+    return most(0, frozenset())
+
+
 def score(takes, chosen):
     found = resonances = elsewhere = picked = clean = 0
     for t, p in zip(takes, chosen):
@@ -87,15 +99,10 @@ def score(takes, chosen):
         if not t['res']:
             clean += len(p)
             continue
+        hits = paired(t, p)
         picked += len(p)
-        used = set()
-        for f in p:
-            hit = next((i for i, (rf, q) in enumerate(t['res']) if i not in used and abs(f - rf) <= max(t['rate'] / 2048, rf / (2 * q))), None)
-            if hit is None:
-                elsewhere += 1
-            else:
-                used.add(hit)
-                found += 1
+        found += hits
+        elsewhere += len(p) - hits
     return found, resonances, elsewhere, picked, clean
 
 
