@@ -161,11 +161,14 @@ struct SlotEdits
     // The same edits with every added slot placed, given which slots are
     // locked now: in its own slot if that is still not locked, else in the
     // lowest slot neither locked nor edited here, else dropped. What is
-    // left names its slots.
-    SlotEdits placed (const bool (&lockedNow)[4]) const noexcept
+    // left names its slots; stillAdded keeps the added ones added where
+    // they went (to be placed again when taken), as the screen shows them
+    // while they wait.
+    SlotEdits placed (const bool (&lockedNow)[4], bool stillAdded = false) const noexcept
     {
         SlotEdits out = *this;
-        out.added = 0;
+        if (! stillAdded)
+            out.added = 0;
         std::uint32_t claimed = edited;
         for (size_t i = 0; i < 4; ++i)
             if (adds (i) && lockedNow[i])
@@ -177,12 +180,22 @@ struct SlotEdits
             for (size_t j = 0; j < 4; ++j)
                 if (! lockedNow[j] && (claimed & (1u << j)) == 0)
                 {
-                    out.set (j, slot[i], false);
+                    out.set (j, slot[i], stillAdded);
                     claimed |= 1u << j;
                     break;
                 }
         }
         return out;
+    }
+
+    // Where the screen shows them while they wait, over these slots: the
+    // slots later edits name.
+    SlotEdits placedOver (const SlotRecords& records) const noexcept
+    {
+        bool lockedNow[4];
+        for (size_t i = 0; i < 4; ++i)
+            lockedNow[i] = records.slot[i].locked != 0;
+        return placed (lockedNow, true);
     }
 
     // What a save writes once they are taken.

@@ -153,6 +153,13 @@ SlotRecords Suppressor::pendingRestore() const noexcept
     return restoredSlots.read();
 }
 
+// What waiting edits go on top of: a restore not taken yet, or the slots as
+// the last chunk left them.
+SlotRecords Suppressor::slotsUnderEdits() const noexcept
+{
+    return isRestorePending() ? restoredSlots.read() : savedSlots.read();
+}
+
 SlotRecords Suppressor::slotsToSave() const noexcept
 {
     // Read again if the audio thread took the edits meanwhile (they would
@@ -163,7 +170,7 @@ SlotRecords Suppressor::slotsToSave() const noexcept
         const auto counts = editCounts.load (std::memory_order_acquire);
         if ((takenOf (counts) & TAKING) == 0)
         {
-            const auto slotsNow = isRestorePending() ? restoredSlots.read() : savedSlots.read();
+            const auto slotsNow = slotsUnderEdits();
             const auto saved = requestedOf (counts) != takenOf (counts) ? editedSlots.read().edits.appliedTo (slotsNow) : slotsNow;
             if (editCounts.load (std::memory_order_acquire) == counts)
                 return saved;
@@ -180,8 +187,9 @@ void Suppressor::requestEdits (const SlotEdits& edits) noexcept
     {
         const auto requested = requestedOf (counts);
         const auto taken = takenOf (counts) & ~TAKING;
-        // Edits the audio thread has not taken yet stay, under the new ones.
-        const auto waiting = requested != taken ? editedSlots.read().edits.then (edits) : edits;
+        // Edits the audio thread has not taken yet stay, under the new ones,
+        // the added slots among them where the screen shows them.
+        const auto waiting = requested != taken ? editedSlots.read().edits.placedOver (slotsUnderEdits()).then (edits) : edits;
         const auto next = (requested + 1) & ~TAKING; // the count wraps below the flag
         editedSlots.publish ({ waiting, next });
         if (editCounts.compare_exchange_strong (counts, countsOf (next, takenOf (counts)), std::memory_order_acq_rel,

@@ -70,6 +70,7 @@ public:
 private:
     void publishSaved (const SlotRecords& records) noexcept;
     void dropWaitingEdits() noexcept;
+    SlotRecords slotsUnderEdits() const noexcept;
     void startMoveFade (size_t index) noexcept;
     void runPassWithMoveFades (juce::AudioBuffer<float>& buffer, SuppressorPass pass) noexcept;
 

@@ -215,8 +215,11 @@ TEST (SlotEdits, AddedSlotsArePlacedWhenTakenAndMergeWithLaterEdits)
         { "more than are free: the rest dropped", { made ({ { 'a', 3000 }, { 'a', 4000 }, { 'a', 5000 }, { 'a', 6000 } }) }, { 2000, 4000, 2200, 6000 } },
         { "a free slot another edit names is not taken", { made ({ { 'a', 3000 }, { 'f', 0 }, { '-', 0 }, { 'a', 4000 } }) }, { 2000, 0, 2200, 4000 } },
         { "added, then moved before it was taken", { made ({ { '-', 0 }, { 'a', 3000 } }), made ({ { '-', 0 }, { 'l', 3500 } }) }, { 2000, 3500, 2200, 0 } },
-        { "added where Learn locked, then moved", { made ({ { 'a', 3000 } }), made ({ { 'l', 3500 } }) }, { 2000, 3500, 2200, 0 } },
-        { "added, then freed before it was taken", { made ({ { 'a', 3000 } }), made ({ { 'f', 3000 } }) }, { 2000, 0, 2200, 0 } },
+        // While an added slot waits, the screen shows it where it would go.
+        { "added where Learn locked, then moved where it shows", { made ({ { 'a', 3000 } }), made ({ { '-', 0 }, { 'l', 3500 } }) }, { 2000, 3500, 2200, 0 } },
+        { "added where Learn locked, then freed where it shows", { made ({ { 'a', 3000 } }), made ({ { '-', 0 }, { 'f', 3000 } }) }, { 2000, 0, 2200, 0 } },
+        { "added where Learn locked, then Learn's slot moved", { made ({ { 'a', 3000 } }), made ({ { 'l', 3500 } }) }, { 3500, 3000, 2200, 0 } },
+        { "added, then freed before it was taken", { made ({ { '-', 0 }, { 'a', 3000 } }), made ({ { '-', 0 }, { 'f', 3000 } }) }, { 2000, 0, 2200, 0 } },
         { "freed, then a slot added into it before either was taken", { made ({ { 'f', 2000 } }), made ({ { 'a', 3000 } }) }, { 3000, 0, 2200, 0 } },
         { "a lock named by its slot still goes there", { made ({ { 'l', 3000 } }) }, { 3000, 0, 2200, 0 } },
     };
