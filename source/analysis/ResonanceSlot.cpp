@@ -109,11 +109,16 @@ void smoothGain (ResonanceSlot& slot, float depthGain) noexcept
     slot.setGain (0.95f * slot.getGain() + 0.05f * target);
 }
 
+float cutFrequency (float freq) noexcept
+{
+    return freq > 200.0f ? freq : 2000.0f;
+}
+
 float notchFrequency (float freq, double sampleRate) noexcept
 {
     if (freq >= 0.5f * (float) sampleRate)
         return 0.0f;
-    return freq > 200.0f ? freq : 2000.0f;
+    return cutFrequency (freq);
 }
 
 void designNotch (ResonanceSlot& slot, double sampleRate) noexcept

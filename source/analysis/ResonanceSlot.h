@@ -252,8 +252,12 @@ void dropCandidates (ResonanceSlots& slots) noexcept;
 // Gain smoothing toward the depth gain (Locked) or 1 (otherwise), once per chunk.
 void smoothGain (ResonanceSlot& slot, float depthGain) noexcept;
 
-// Where a slot's notch is designed at a sample rate: at its frequency; at
-// 2 kHz for one of 200 Hz or below (an unset restore reads 0); and nowhere
+// Where a slot's notch cuts, at any rate it can be notched at: at its
+// frequency, or at 2 kHz for one of 200 Hz or below (an unset restore reads
+// 0). What the screen shows of a slot.
+float cutFrequency (float freq) noexcept;
+
+// Where a slot's notch is designed at a sample rate: at its cutFrequency; nowhere
 // at or above half the rate (a slot learned at 48 kHz, then run at 22.05),
 // where none of the signal lies and a notch would be unstable: there the
 // slot passes everything, whatever its cut, and this gives 0.

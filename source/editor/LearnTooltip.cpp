@@ -4,7 +4,11 @@
 
 juce::String slotFrequencyText (float freqHz)
 {
-    return (freqHz < 10000.0f ? juce::String (freqHz, 1) : juce::String (juce::roundToInt (freqHz))) + " Hz";
+    // Above the range of an int (only a restored slot gets there), as the float it is.
+    const auto text = freqHz < 10000.0f ? juce::String (freqHz, 1)
+                    : freqHz < 1.0e9f   ? juce::String (juce::roundToInt (freqHz))
+                                        : juce::String (freqHz, 0);
+    return text + " Hz";
 }
 
 juce::String slotCutText (float gain)
@@ -32,7 +36,10 @@ juce::String lockedSlotLines (const LearnStatus& status)
     lines.add (depthAtZero ? "Learned (DEPTH is 0, so nothing is cut):" : "Learned, and cutting now:");
     for (const auto& slot : status.slots.slot)
         if (slot.locked != 0)
-            lines.add (depthAtZero ? slotFrequencyText (slot.freq) : slotFrequencyText (slot.freq) + "   " + slotCutText (slot.gain));
+        {
+            const auto where = slotFrequencyText (SlotTracking::cutFrequency (slot.freq));
+            lines.add (depthAtZero ? where : where + "   " + slotCutText (slot.gain));
+        }
     return lines.joinIntoString ("\n");
 }
 } // namespace

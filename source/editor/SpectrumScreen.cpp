@@ -71,13 +71,14 @@ void SpectrumScreen::setShowing (bool shouldShow)
 std::array<ScreenSlot, 4> SpectrumScreen::readSlots() const
 {
     // As a save would write them (hand edits not yet taken included), with
-    // the candidates Learn is following right now.
+    // the candidates Learn is following right now; each where it cuts (a
+    // restored slot at 200 Hz or below cuts at 2 kHz).
     const auto records = processor.slotsToSave();
     const auto& engineSlots = processor.getEngine().suppressor.slots;
     std::array<ScreenSlot, 4> now {};
     for (size_t i = 0; i < 4; ++i)
     {
-        now[i].freq = records.slot[i].freq;
+        now[i].freq = SlotTracking::cutFrequency (records.slot[i].freq);
         now[i].gain = records.slot[i].gain;
         now[i].state = records.slot[i].locked != 0 ? SlotState::Locked
                      : engineSlots[i].getState() == SlotState::Candidate ? SlotState::Candidate
@@ -338,8 +339,9 @@ juce::Rectangle<float> SpectrumScreen::plotArea() const noexcept
 
 float SpectrumScreen::xForHz (float hz) const noexcept
 {
+    // A restored slot far above the band sits at the plot's edge.
     const auto plot = plotArea();
-    return plot.getX() + plot.getWidth() * DisplaySpectrum::axisPosition (hz);
+    return plot.getX() + plot.getWidth() * DisplaySpectrum::axisPosition (juce::jlimit (DisplaySpectrum::LOW_HZ, DisplaySpectrum::HIGH_HZ, hz));
 }
 
 float SpectrumScreen::hzForX (float x) const noexcept

@@ -171,6 +171,43 @@ TEST (EditorScreen, TheScreenAndTheLearnTooltipAgree)
     }
 }
 
+TEST (EditorScreen, RestoredSlotsShowWhereTheyCutAndStayOnTheScreen)
+{
+    // A damaged or foreign project can hold any finite frequency. A slot at
+    // 200 Hz or below cuts at 2 kHz, and shows there; one far above the
+    // band sits at the plot's edge, its frequency told as it is.
+    ScreenRig rig;
+    SlotRecords restored;
+    restored.slot[0] = { 1, 150.0f, 0.0316f };
+    restored.slot[1] = { 1, -5.0f, 0.0316f };
+    restored.slot[2] = { 1, 1.0e30f, 0.0316f };
+    restored.slot[3] = { 1, 0.0f, 0.0316f };
+    rig.processor.getEngine().suppressor.restoreSlots (restored);
+    rig.play (sine (1000.0, RATE, 4096));
+    rig.turnOver();
+    auto& screen = rig.screen();
+    const auto plot = screen.plotArea();
+    const auto learnTip = rig.control<OzoButton> (Control::learnButton).getTooltip();
+    for (int i : { 0, 1, 3 })
+    {
+        auto& marker = screen.marker (i);
+        EXPECT_TRUE (marker.isVisible()) << i;
+        EXPECT_NEAR ((float) marker.getBounds().getCentreX(), screen.xForHz (2000.0f), 1.0f) << i;
+        EXPECT_TRUE (marker.getTooltip().contains ("2000.0 Hz")) << marker.getTooltip();
+    }
+    EXPECT_NEAR ((float) screen.marker (2).getBounds().getCentreX(), plot.getRight(), 1.0f);
+    EXPECT_TRUE (screen.marker (2).getTooltip().contains ("1e+30 Hz")) << screen.marker (2).getTooltip();
+    EXPECT_TRUE (learnTip.contains ("2000.0 Hz")) << learnTip;
+    EXPECT_FALSE (learnTip.contains ("150")) << learnTip;
+    EXPECT_TRUE (learnTip.contains ("1e+30 Hz")) << learnTip;
+    EXPECT_LT (rig.cutDbAt (2000.0), -25.0);
+
+    // The keys move it from where it cuts.
+    EXPECT_TRUE (screen.marker (0).keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    rig.ticks (1);
+    EXPECT_NEAR (rig.saved().slot[0].freq, 2000.0f * (1.0f + 1.0f / 300.0f), 0.01f);
+}
+
 // Pictures of the back for a person to look at (and the README): while
 // Learn listens, with four slots locked, and with a notch being dragged;
 // the whole pedal, and the screen in its bezel.
