@@ -245,6 +245,10 @@ void Suppressor::takeEdits (bool learnLocked) noexcept
                 const float placed = juce::jlimit ((float) AnalyzerState::SEARCH_LOW_HZ, (float) AnalyzerState::SEARCH_HIGH_HZ, freq);
                 if (std::abs (placed - slot.getFreq()) > 0.5f && slot.getGain() < 1.0f)
                     startMoveFade (i);
+                // Notched exactly where it is set, however small the move
+                // (a learned slot's drift under half a hertz is not followed).
+                if (placed != slot.getFreq())
+                    slot.designedFreq = -1.0f;
                 slot.setFreq (placed);
                 slot.setState (SlotState::Locked);
             }

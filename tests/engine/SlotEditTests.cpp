@@ -343,6 +343,25 @@ TEST (SlotEdits, AMovedNotchCutsAtItsNewPlaceWithinAStepAndWithoutAClick)
     EXPECT_LT (loudest, plainAt * 1.05);
 }
 
+TEST (SlotEdits, ASlotSetByHandIsNotchedWhereItIsSetHoweverSmallTheMove)
+{
+    // Five fine nudges of a tenth of a hertz (Shift and an arrow key) from
+    // 1500 Hz, where a Q 75 notch is 20 Hz wide: the cut is at 1500.5 Hz.
+    auto rig = cuttingEngine();
+    rig->engine.editSlots (locking (0, 1500.0f));
+    run (*rig, sine (1000.0, RATE, 1024), 512);
+    float hz = 1500.0f;
+    for (int press = 0; press < 5; ++press)
+    {
+        hz += 0.1f;
+        rig->engine.editSlots (locking (0, hz));
+        run (*rig, sine (1000.0, RATE, 1024), 512);
+        EXPECT_FLOAT_EQ (rig->engine.suppressor.slots[0].designedFreq, hz) << press;
+    }
+    run (*rig, sine (1000.0, RATE, 96000), 512); // the cut settles at the depth
+    EXPECT_LT (settledGainDb (*rig, hz, RATE), -28.0);
+}
+
 TEST (SlotEdits, ANotchMovedOffAStrongResonanceLeavesNoRingingBehind)
 {
     // A strong resonance in noise, cut 30 dB, then the notch jumps far away.
