@@ -77,14 +77,18 @@ void SlotMarker::paint (juce::Graphics& g)
 void SlotMarker::mouseDown (const juce::MouseEvent& e)
 {
     dragging = shown.state == SlotState::Locked && e.getNumberOfClicks() == 1;
+    // The notch follows the pointer by how far it moves, from wherever on
+    // the marker it was taken.
+    grabOffset = e.position.x - (float) getWidth() * 0.5f;
     repaint();
 }
 
 void SlotMarker::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! dragging)
+    // A click that wobbles a pixel or two moves nothing.
+    if (! dragging || ! e.mouseWasDraggedSinceMouseDown())
         return;
-    const auto x = e.getEventRelativeTo (&screen).position.x;
+    const auto x = e.getEventRelativeTo (&screen).position.x - grabOffset;
     if (! screen.moveSlot (slotIndex, screen.hzForX (x)))
         dragging = false;
 }

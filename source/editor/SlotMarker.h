@@ -58,6 +58,7 @@ private:
     const int slotIndex;
     ScreenSlot shown;
     bool dragging = false;
+    float grabOffset = 0.0f; // where it was taken, from its centre
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SlotMarker)
 };

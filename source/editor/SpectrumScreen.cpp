@@ -232,8 +232,12 @@ bool SpectrumScreen::moveSlot (int index, float freqHz)
     auto& slot = slots[(size_t) index];
     if (refusedWhileLocked() || slot.state != SlotState::Locked || ! std::isfinite (freqHz))
         return false;
+    // Held against the band's end, it stays, and the project is left as it is.
+    const float placed = inLearnBand (freqHz);
+    if (placed == slot.freq)
+        return true;
     SlotEdits edits;
-    edits.lock ((size_t) index, inLearnBand (freqHz));
+    edits.lock ((size_t) index, placed);
     send (edits);
     return true;
 }

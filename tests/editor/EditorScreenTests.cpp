@@ -154,6 +154,39 @@ TEST (EditorScreen, TheKeyboardNudgesFreesAndTabsBetweenMarkers)
     EXPECT_EQ (rig.saved().slot[1].locked, 1);
 }
 
+TEST (EditorScreen, AMarkerMovesByHowFarThePointerDoesAndAClickMovesNothing)
+{
+    ScreenRig rig;
+    rig.turnOver();
+    rig.doubleClickScreen (3000.0f);
+    rig.play (sine (1000.0, RATE, 4096));
+    auto& marker = rig.screen().marker (0);
+    const auto nearRightEdge = juce::Point<float> ((float) marker.getWidth() - 2.0f, 10.0f);
+
+    // Taken near the tab's edge, with a pixel's wobble: the notch stays.
+    marker.mouseDown (mouseEvent (marker, nearRightEdge));
+    marker.mouseDrag (mouseEvent (marker, nearRightEdge + juce::Point<float> (1.0f, 0.0f), juce::ModifierKeys::leftButtonModifier, nearRightEdge, false));
+    marker.mouseUp (mouseEvent (marker, nearRightEdge));
+    rig.ticks (1);
+    EXPECT_FLOAT_EQ (rig.saved().slot[0].freq, 3000.0f);
+
+    // Dragged from there by as far as 3 kHz lies from 4 kHz: it goes to 4 kHz.
+    const float by = rig.screen().xForHz (4000.0f) - rig.screen().xForHz (3000.0f);
+    dragComponent (marker, nearRightEdge, nearRightEdge + juce::Point<float> (by, 0.0f));
+    rig.ticks (1);
+    EXPECT_NEAR (rig.saved().slot[0].freq, 4000.0f, 4000.0f * 0.002f);
+
+    // Held against the band's top, the key sends nothing more.
+    rig.dragMarker (0, 12000.0f);
+    rig.play (sine (1000.0, RATE, 4096));
+    ASSERT_FLOAT_EQ (rig.saved().slot[0].freq, 12000.0f);
+    for (int press = 0; press < 3; ++press)
+    {
+        EXPECT_TRUE (rig.screen().marker (0).keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+        EXPECT_FALSE (rig.processor.getEngine().suppressor.isEditPending()) << press;
+    }
+}
+
 TEST (EditorScreen, TheScreenAndTheLearnTooltipAgree)
 {
     ScreenRig rig;
