@@ -66,6 +66,16 @@ void CorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
         juce::XmlElement withoutSlots (*xml);
         while (auto* learned = withoutSlots.getChildByName (LEARNED_TAG.toString()))
             withoutSlots.removeChildElement (learned, true);
+        // A value that is not a number (or is infinite) comes from a damaged
+        // or foreign blob; the framework would hand it on to the parameter
+        // (a NaN gain silences the pedal), so it is read as missing.
+        for (auto* param = withoutSlots.getFirstChildElement(); param != nullptr;)
+        {
+            auto* next = param->getNextElement();
+            if (param->hasAttribute ("value") && ! std::isfinite (param->getDoubleAttribute ("value")))
+                withoutSlots.removeChildElement (param, true);
+            param = next;
+        }
         parameters.replaceState (juce::ValueTree::fromXml (withoutSlots));
     }
 

@@ -245,6 +245,9 @@ juce::Result readStateDocument (const void* data, size_t sizeInBytes, std::uniqu
     // as the framework's strings do, nothing past a zero byte.
     const auto* text = static_cast<const char*> (data) + 8;
     const auto textBytes = (int) strnlen (text, juce::jmin (sizeInBytes - 8, (size_t) length));
+    if ((size_t) textBytes > MAX_STATE_TEXT_BYTES)
+        return juce::Result::fail ("its text is " + juce::String (textBytes) + " bytes (a saved state needs "
+                                   + juce::String ((int) MAX_STATE_TEXT_BYTES) + " at most)");
 
     // The framework's XML parser fails on three kinds of text instead of just
     // not finding a document, so they are refused before it sees them: text

@@ -15,6 +15,12 @@
 // unbounded stack: a few thousand levels overflow a Windows thread's 1 MB.
 constexpr int MAX_STATE_XML_DEPTH = 16;
 
+// Our document is about 2 KB. A wider one is not ours either, and its size
+// costs what the depth does not: JUCE's parser builds every element, and
+// pools every distinct name in one sorted array (a few megabytes of made-up
+// names take it minutes, under a lock every thread shares).
+constexpr size_t MAX_STATE_TEXT_BYTES = 64 << 10;
+
 // How deeply the elements of an XML text nest, counted in one pass without
 // recursion. Counting errs on the deep side: a close tag never takes the
 // count below zero and a tag that never ends still counts. Returns

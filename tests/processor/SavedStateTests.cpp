@@ -2,7 +2,10 @@
 // host might hand back.
 #include "ProcessorFixture.h"
 
+#include "processor/StateDocument.h"
+
 #include <optional>
+#include <string>
 
 using namespace ozo::test;
 
@@ -254,6 +257,13 @@ TEST (SavedState, BadBlobsChangeNothing)
         { "not XML", wrap ("this is not a saved state") },
         { "random bytes", noise },
         { "a megabyte of garbage behind the magic", garbageAfterMagic },
+        // Well formed and shallow, but wide: 300 000 made-up attribute names.
+        { "a state of 3 MB", wrap (slotsXml ("<a" + [] {
+              std::string names;
+              for (int i = 0; i < 300000; ++i)
+                  names += " n" + std::to_string ((long long) i * 7919 % 300000) + "=\"\"";
+              return juce::String (names);
+          }() + "/>")) },
     };
     for (const auto& [what, blob] : cases)
     {
@@ -269,6 +279,38 @@ TEST (SavedState, BadBlobsChangeNothing)
     load (p, wrap (good, 100000u));
     EXPECT_EQ (tubo (p), 7.0f);
     EXPECT_TRUE (restored (p, 0).locked);
+
+    // Padded to the limit it still loads; a byte more and it does not.
+    const auto padded = [&good] (int textBytes)
+    {
+        const auto comment = juce::String ("<!--") + juce::String::repeatedString ("x", textBytes - (int) good.getNumBytesAsUTF8() - 7) + "-->";
+        return wrap (good.replace ("<Parameters>", "<Parameters>" + comment));
+    };
+    for (const auto& [textBytes, loads] : { std::pair { (int) MAX_STATE_TEXT_BYTES, true }, std::pair { (int) MAX_STATE_TEXT_BYTES + 1, false } })
+    {
+        CorvaneProcessor q;
+        setParam (q, ParamID::TUBO, 3.0f);
+        const auto blob = padded (textBytes);
+        ASSERT_EQ ((int) blob.getSize(), textBytes + 9);
+        load (q, blob);
+        EXPECT_EQ (tubo (q), loads ? 7.0f : 3.0f) << textBytes;
+    }
+}
+
+TEST (SavedState, ParameterValuesThatAreNotNumbersAreReadAsMissing)
+{
+    // A NaN gain would silence the pedal, a NaN depth cut full notches.
+    CorvaneProcessor p;
+    setParam (p, ParamID::TUBO, 3.0f);
+    const auto before = p.getParameterState().getRawParameterValue (ParamID::IN_GAIN)->load();
+    const auto depthBefore = p.getParameterState().getRawParameterValue (ParamID::DEPTH)->load();
+    load (p, wrap (slotsXml ("<PARAM id=\"" + juce::String (ParamID::IN_GAIN) + "\" value=\"nan\"/><PARAM id=\""
+                             + juce::String (ParamID::DEPTH) + "\" value=\"-inf\"/>")));
+    EXPECT_EQ (tubo (p), 7.0f);
+    EXPECT_EQ (p.getParameterState().getRawParameterValue (ParamID::IN_GAIN)->load(), before);
+    EXPECT_EQ (p.getParameterState().getRawParameterValue (ParamID::DEPTH)->load(), depthBefore);
+    for (auto* param : p.getParameters())
+        EXPECT_TRUE (std::isfinite (param->getValue())) << param->getName (30);
 }
 
 TEST (SavedState, SlotsAStateDoesNotListAreFreeWithNoCut)
