@@ -98,7 +98,9 @@ void Engine::process (juce::AudioBuffer<float>& buffer, const EngineSettings& se
 
     learner.analyseWaitingHops();
 
-    // Slots set by hand come in on a step, before a Learn that clears them.
+    // A state loaded comes in first, then slots set by hand (on a step), then
+    // a Learn that clears them all: each was asked for after the one before.
+    suppressor.takeRestore();
     if (step)
         suppressor.takeEdits (settings.learnLocked);
 
