@@ -3,10 +3,15 @@
 // as it was (no output, no temporary file, the input untouched).
 #include "RenderTestSupport.h"
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ozo::render_test;
 
@@ -42,7 +47,101 @@ juce::AudioBuffer<float> shortSignal (int channels)
         data.push_back (tonesInNoise (48000.0, 48000, { 440.0 }, 0.2f, 0.05f, 7 + ch));
     return toBuffer (data);
 }
+// Runs ozo-render with its standard output on outFile and its standard
+// error nowhere; signal, unless 0, is sent after waitMs. Returns its exit
+// status, or -1 if it had not ended 20 s on (it is then killed).
+int runWithOutputOn (const std::vector<std::string>& args, const char* outFile, int signal = 0, int waitMs = 0, rlim_t fileSizeLimit = 0)
+{
+    // Everything the child needs is made before the fork.
+    const std::string exe = OZO_RENDER_EXE;
+    std::vector<std::string> all { exe };
+    all.insert (all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+    const int out = open (outFile, O_WRONLY);
+    const int devNull = open ("/dev/null", O_WRONLY);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        if (fileSizeLimit > 0)
+        {
+            // Writing past the limit fails as on a full disk (the signal it
+            // would send is ignored).
+            const rlimit limit { fileSizeLimit, fileSizeLimit };
+            setrlimit (RLIMIT_FSIZE, &limit);
+            std::signal (SIGXFSZ, SIG_IGN);
+        }
+        dup2 (out, STDOUT_FILENO);
+        dup2 (devNull, STDERR_FILENO);
+        execv (exe.c_str(), argv.data());
+        _exit (127);
+    }
+    close (out);
+    close (devNull);
+    if (child < 0)
+        return -2;
+    if (signal != 0)
+    {
+        juce::Thread::sleep (waitMs);
+        kill (child, signal);
+    }
+    int status = 0;
+    for (int wait = 0; wait < 400; ++wait)
+    {
+        if (waitpid (child, &status, WNOHANG) == child)
+            return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+        juce::Thread::sleep (50);
+    }
+    kill (child, SIGKILL);
+    waitpid (child, &status, 0);
+    return -1;
+}
 } // namespace
+
+TEST (RenderErrors, AStateFromAPipeNobodyWritesToEndsWithCtrlC)
+{
+    // Opening the pipe waits for a writer; Ctrl+C ends the wait, and the run
+    // fails as any other with nothing written.
+    ScratchFolder folder;
+    ScratchFolder pipes;
+    writeWav (folder / "in.wav", shortSignal (1), 48000.0);
+    const auto pipe = (pipes / "project.state").getFullPathName().toStdString();
+    ASSERT_EQ (mkfifo (pipe.c_str(), 0600), 0);
+    const auto status = runWithOutputOn ({ "--state-in", pipe, (folder / "in.wav").getFullPathName().toStdString(),
+                                           (folder / "out.wav").getFullPathName().toStdString() },
+                                         "/dev/null", SIGINT, 500);
+    EXPECT_EQ (status, 1);
+    EXPECT_FALSE ((folder / "out.wav").exists());
+}
+
+TEST (RenderErrors, AnOutputCutShortAtItsEndIsNotPutInPlace)
+{
+    // The disk fills while the last samples are written: the header is
+    // complete and says how many there are, the file holds fewer.
+    ScratchFolder folder;
+    writeWav (folder / "in.wav", shortSignal (1), 48000.0);
+    const auto in = (folder / "in.wav").getFullPathName().toStdString();
+    const auto out = (folder / "out.wav").getFullPathName().toStdString();
+    ASSERT_EQ (runWithOutputOn ({ in, out }, "/dev/null"), 0);
+    const auto whole = (rlim_t) (folder / "out.wav").getSize();
+    ASSERT_TRUE ((folder / "out.wav").deleteFile());
+    EXPECT_EQ (runWithOutputOn ({ in, out }, "/dev/null", 0, 0, whole - 10), 1);
+    EXPECT_FALSE ((folder / "out.wav").exists());
+    EXPECT_EQ (runWithOutputOn ({ in, out }, "/dev/null", 0, 0, whole), 0);
+}
+
+TEST (RenderErrors, AReportThatCannotBeWrittenFailsTheRun)
+{
+    // A script reads the report: on a full disk it is not there, and the
+    // exit status says so.
+    ScratchFolder folder;
+    writeWav (folder / "in.wav", shortSignal (1), 48000.0);
+    const auto in = (folder / "in.wav").getFullPathName().toStdString();
+    EXPECT_EQ (runWithOutputOn ({ "--find", in }, "/dev/full"), 1);
+    EXPECT_EQ (runWithOutputOn ({ "--find", in }, "/dev/null"), 0);
+}
 
 TEST (RenderErrors, EachFailureIsOneLineANonZeroExitAndNoOutput)
 {
@@ -68,8 +167,8 @@ TEST (RenderErrors, EachFailureIsOneLineANonZeroExitAndNoOutput)
     // recurses once per level, so it would overflow the stack.
     juce::MemoryOutputStream deep;
     deep.writeInt (0x21324356);
-    deep.writeInt (3 * 30000);
-    for (int i = 0; i < 30000; ++i)
+    deep.writeInt (3 * 20000);
+    for (int i = 0; i < 20000; ++i)
         deep.write ("<a>", 3);
     deep.writeByte (0);
     ASSERT_TRUE ((folder / "deep.state").replaceWithData (deep.getData(), deep.getDataSize()));
@@ -126,6 +225,7 @@ TEST (RenderErrors, EachFailureIsOneLineANonZeroExitAndNoOutput)
         { "state nested without end", { "--state-in", path ("deep.state"), path ("in.wav"), path ("out.wav") }, "nest", file },
         { "state of three gigabytes", { "--state-in", path ("huge.state"), path ("in.wav"), path ("out.wav") }, "larger than a saved state", file },
         { "state from an endless device", { "--state-in", "/dev/zero", path ("in.wav"), path ("out.wav") }, "larger than a saved state", file },
+        { "state written to a device", { "--state-out", "/dev/null", path ("in.wav"), path ("out.wav") }, "not a regular file", file },
         { "preset cut short", { "--state-in", path ("cut.vstpreset"), path ("in.wav"), path ("out.wav") }, "cut short", file },
         { "preset of another plug-in", { "--state-in", path ("foreign.vstpreset"), path ("in.wav"), path ("out.wav") }, "another plug-in", file },
         { "state is a folder", { "--state-in", folder.dir.getFullPathName(), path ("in.wav"), path ("out.wav") }, "is a folder", file },

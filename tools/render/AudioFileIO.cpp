@@ -154,6 +154,20 @@ juce::Result WavFileSink::create (const juce::File& destination, double sampleRa
                                    + juce::String (sampleRate) + " Hz");
     stream.release(); // the writer owns it now
 
+    // The header the writer puts before the samples, as it writes it for no
+    // samples at all: what the finished file holds besides them.
+    {
+        auto* empty = new juce::MemoryOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> probe (wav.createWriterFor (empty, sampleRate, (unsigned int) numChannels, BITS_PER_SAMPLE, {}, 0));
+        if (probe == nullptr)
+            delete empty;
+        else
+        {
+            probe->flush();
+            sink->headerBytes = (juce::int64) empty->getDataSize();
+        }
+    }
+
     sink->channels = numChannels;
     result = std::move (sink);
     return juce::Result::ok();
@@ -167,15 +181,30 @@ juce::Result WavFileSink::write (const juce::AudioBuffer<float>& buffer, int sta
     return juce::Result::ok();
 }
 
-juce::Result WavFileSink::commit()
+juce::Result WavFileSink::finish()
 {
-    // The writer completes the header and closes the file as it goes.
+    // The writer completes the header and closes the file as it goes, and
+    // says nothing of how its last writes went: the file is read back, its
+    // header and its length, instead.
     writer.reset();
 
-    const auto expectedBytes = framesWritten * channels * (BITS_PER_SAMPLE / 8);
+    const auto failed = juce::Result::fail ("cannot write " + pending.destination().getFullPathName() + " (disk full?)");
+    const auto expectedBytes = headerBytes + framesWritten * channels * (BITS_PER_SAMPLE / 8);
     if (pending.temporaryFile().getSize() < expectedBytes)
-        return juce::Result::fail ("cannot write " + pending.destination().getFullPathName() + " (disk full?)");
-    return pending.commit();
+        return failed;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        juce::WavAudioFormat().createReaderFor (pending.temporaryFile().createInputStream().release(), true));
+    if (reader == nullptr || reader->lengthInSamples != framesWritten || (int) reader->numChannels != channels)
+        return failed;
+    reader.reset();
+    return pending.finish();
+}
+
+juce::Result WavFileSink::commit()
+{
+    if (auto r = finish(); r.failed())
+        return r;
+    return moveIntoPlace();
 }
 
 juce::Result writeWavFile (const juce::File& destination, const juce::AudioBuffer<float>& audio, double sampleRate)

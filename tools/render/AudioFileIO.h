@@ -50,6 +50,10 @@ public:
                                 std::unique_ptr<WavFileSink>& result);
 
     juce::Result write (const juce::AudioBuffer<float>& buffer, int start, int numSamples);
+    // Completes the file and checks it reads back whole; then it can move
+    // into place (commit: both).
+    juce::Result finish();
+    juce::Result moveIntoPlace() { return pending.moveIntoPlace(); }
     juce::Result commit();
 
 private:
@@ -59,6 +63,7 @@ private:
     std::unique_ptr<juce::AudioFormatWriter> writer;
     int channels = 0;
     juce::int64 framesWritten = 0;
+    juce::int64 headerBytes = 0; // what the file holds before its samples
 };
 
 // Writes a whole buffer as a 24-bit WAV, all or nothing (used for the demo's input).

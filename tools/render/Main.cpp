@@ -19,9 +19,20 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juce;
 
     // Ctrl-C, a kill and a closed terminal end the render through its
-    // normal error path, which deletes the unfinished temporary files.
-    for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+    // normal error path, which deletes the unfinished temporary files. A
+    // call the signal interrupts is not started again (opening a pipe
+    // nobody writes to would wait for ever): it fails, and so does the run.
+#if defined(_WIN32)
+    for (const int signal : { SIGINT, SIGTERM })
         std::signal (signal, stopOnSignal);
+#else
+    struct sigaction stop {};
+    stop.sa_handler = stopOnSignal;
+    sigemptyset (&stop.sa_mask);
+    stop.sa_flags = 0;
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+        sigaction (signal, &stop, nullptr);
+#endif
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)

@@ -89,6 +89,12 @@ juce::Result PendingFile::open()
     if (! folder.isDirectory())
         return juce::Result::fail ("cannot write " + target.getFullPathName() + ": the folder "
                                    + folder.getFullPathName() + " does not exist");
+    // A device, a pipe or a socket would be renamed over (as root, /dev/null
+    // replaced by a file), not written to.
+    std::error_code error;
+    const auto status = fs::status (fs::path (written.getFullPathName().toStdString()), error);
+    if (! error && fs::exists (status) && ! fs::is_regular_file (status))
+        return juce::Result::fail ("cannot write " + target.getFullPathName() + ": it is not a regular file");
     if (isWriteProtected (written))
         return juce::Result::fail ("cannot write " + target.getFullPathName() + ": it is write-protected"
                                    + (written != target ? " (" + written.getFullPathName() + ")" : juce::String()));
@@ -116,7 +122,7 @@ std::unique_ptr<juce::OutputStream> PendingFile::releaseStream()
     return std::move (output);
 }
 
-juce::Result PendingFile::commit()
+juce::Result PendingFile::finish()
 {
     if (output != nullptr)
     {
@@ -129,7 +135,18 @@ juce::Result PendingFile::commit()
 
     if (! temporary.getFile().existsAsFile())
         return juce::Result::fail ("cannot write " + target.getFullPathName());
+    return juce::Result::ok();
+}
 
+juce::Result PendingFile::commit()
+{
+    if (auto r = finish(); r.failed())
+        return r;
+    return moveIntoPlace();
+}
+
+juce::Result PendingFile::moveIntoPlace()
+{
     // A file replaced keeps its permissions.
     std::error_code error;
     const auto old = fs::status (fs::path (written.getFullPathName().toStdString()), error);

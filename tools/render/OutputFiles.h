@@ -31,8 +31,12 @@ public:
     juce::OutputStream& stream();
     std::unique_ptr<juce::OutputStream> releaseStream();
 
-    // Closes the stream if it is still held, checks the bytes reached the
-    // disk and renames the temporary file over the destination.
+    // Closes the stream if it is still held and checks the bytes reached the
+    // disk: everything that fails when the disk is full.
+    juce::Result finish();
+    // Renames the finished temporary file over the destination.
+    juce::Result moveIntoPlace();
+    // Both, for a file written alone.
     juce::Result commit();
 
     const juce::File& destination() const { return target; }

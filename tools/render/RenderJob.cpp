@@ -362,10 +362,18 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
             return juce::Result::fail ("cannot write " + options.plot.getFullPathName());
     }
 
-    // Everything is ready: only now do the outputs take their names.
+    // Everything is ready: every output on the disk whole, and only then do
+    // they take their names (a full disk fails the run before any has).
+    if (outputs.audio != nullptr)
+        if (auto r = outputs.audio->finish(); r.failed())
+            return r;
+    for (auto* pending : { outputs.state.get(), outputs.plot.get() })
+        if (pending != nullptr)
+            if (auto r = pending->finish(); r.failed())
+                return r;
     if (outputs.audio != nullptr)
     {
-        if (auto r = outputs.audio->commit(); r.failed())
+        if (auto r = outputs.audio->moveIntoPlace(); r.failed())
             return r;
         result.written.add (options.output.getFullPathName());
     }
@@ -373,7 +381,7 @@ juce::Result runRenderJob (const RenderOptions& options, const std::vector<Param
     {
         if (pending == nullptr)
             continue;
-        if (auto r = pending->commit(); r.failed())
+        if (auto r = pending->moveIntoPlace(); r.failed())
             return r;
         result.written.add (pending->destination().getFullPathName());
     }

@@ -103,6 +103,11 @@ int runRenderer (const juce::StringArray& args, std::ostream& out, std::ostream&
     if (auto r = runRenderJob (options, settings, result, errIsTerminal ? &err : nullptr); r.failed())
         return fail (err, r, result.usageError ? EXIT_USAGE_ERROR : EXIT_FILE_ERROR);
 
+    // The report is the run's result for a script that reads it: one that
+    // did not reach it (a full disk, a closed pipe) fails the run.
     printReport (result, out);
+    out.flush();
+    if (! out)
+        return fail (err, juce::Result::fail ("cannot write the report to standard output"), EXIT_FILE_ERROR);
     return 0;
 }
