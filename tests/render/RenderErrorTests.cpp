@@ -192,6 +192,29 @@ TEST (RenderErrors, EachFailureIsOneLineANonZeroExitAndNoOutput)
     const auto pipe = (pipes / "take.wav").getFullPathName();
     ASSERT_EQ (mkfifo (pipe.toRawUTF8(), 0600), 0);
 
+    // An RF64 header announcing 2^63 - 1 bytes of 8-bit mono samples, with
+    // a hundred of them there: counted on by the latency, the frames
+    // overflowed and the run wrote an empty file.
+    juce::MemoryOutputStream rf64;
+    const auto chunk = [&rf64] (const char* id, juce::uint32 size) { rf64.write (id, 4); rf64.writeInt ((int) size); };
+    chunk ("RF64", 0xffffffffu);
+    rf64.write ("WAVE", 4);
+    chunk ("ds64", 28);
+    rf64.writeInt64 (0x7fffffffffffffffLL); // the RIFF size
+    rf64.writeInt64 (0x7fffffffffffffffLL); // the data size
+    rf64.writeInt64 (0x7fffffffffffffffLL); // the samples
+    rf64.writeInt (0);
+    chunk ("fmt ", 16);
+    rf64.writeShort (1);
+    rf64.writeShort (1);
+    rf64.writeInt (48000);
+    rf64.writeInt (48000);
+    rf64.writeShort (1);
+    rf64.writeShort (8);
+    chunk ("data", 0xffffffffu);
+    rf64.writeRepeatedByte ((juce::uint8) 0x80, 100);
+    ASSERT_TRUE ((folder / "endless.wav").replaceWithData (rf64.getData(), rf64.getDataSize()));
+
     // An output the user protected.
     (folder / "kept.wav").replaceWithText ("mine");
     ASSERT_TRUE ((folder / "kept.wav").setReadOnly (true));
@@ -207,6 +230,7 @@ TEST (RenderErrors, EachFailureIsOneLineANonZeroExitAndNoOutput)
         { "missing input", { path ("none.wav"), path ("out.wav") }, "none.wav", file },
         { "not audio", { path ("notes.wav"), path ("out.wav") }, "not a WAV or AIFF", file },
         { "truncated WAV", { path ("cut.wav"), path ("out.wav") }, "truncated", file },
+        { "RF64 header past any file", { "--latency-compensate", path ("endless.wav"), path ("out.wav") }, "damaged header", file },
         { "three channels", { path ("three.wav"), path ("out.wav") }, "3 channels", file },
         { "input is a pipe", { pipe, path ("out.wav") }, "is a pipe or a device", file },
         { "input is a device", { "/dev/zero", path ("out.wav") }, "is a pipe or a device", file },

@@ -103,6 +103,12 @@ juce::Result AudioFileSource::open (const juce::File& file, std::unique_ptr<Audi
         return juce::Result::fail (name + " has a damaged header");
     if (reader->lengthInSamples <= 0)
         return juce::Result::fail (name + " holds no audio in a sample format ozo-render can read");
+    // Every sample takes a byte at least: a header that announces more than
+    // the file can hold (an RF64 size near 2^63 would overflow the frame
+    // counts) is damaged.
+    if (reader->lengthInSamples > file.getSize())
+        return juce::Result::fail (name + " has a damaged header (it announces " + juce::String (reader->lengthInSamples)
+                                   + " samples, more than its " + juce::String (file.getSize()) + " bytes can hold)");
 
     // JUCE's readers give silence for sample sizes they do not know: refused
     // rather than rendered as silence.
