@@ -49,6 +49,15 @@ public:
     // One chunk of at most maxBlockSamples, in place.
     void process (juce::AudioBuffer<float>& chunk, const EngineSettings& settings);
 
+    // A saved state's slots, from any thread: they replace the slots whole,
+    // hand edits and a Learn click not taken yet included (a Learn clicked
+    // after it clears them).
+    void restoreSlots (const SlotRecords& records) noexcept
+    {
+        learner.learnRequested.store (false);
+        suppressor.restoreSlots (records);
+    }
+
     // The one way the message thread changes the slots (the editor's hand
     // edits): handed to the audio thread whole and taken at the next slot
     // step (any chunk while bypassed); dropped there while Learn Lock is on.

@@ -40,7 +40,7 @@ public:
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
     // The saved state's slots, handed over whole in both directions.
-    void restoreSlots (const SlotRecords& records) noexcept { engine.suppressor.restoreSlots (records); }
+    void restoreSlots (const SlotRecords& records) noexcept { engine.restoreSlots (records); }
     bool isSlotRestorePending() const noexcept { return engine.suppressor.isRestorePending(); }
     void cancelSlotRestore() noexcept { engine.suppressor.cancelRestore(); }
     SlotRecords pendingSlotRestore() const noexcept { return engine.suppressor.pendingRestore(); }

@@ -152,23 +152,31 @@ TEST (SlotEdits, ALoadReplacesEditsMadeBeforeIt)
     }
 }
 
-TEST (SlotEdits, ALearnClickedAfterALoadClearsTheLoadedSlots)
+TEST (SlotEdits, ALoadAndALearnClickWaitingTogetherTakeTheLaterOne)
 {
     // A project opened (its slots wait for the first chunk), then Learn
     // clicked before playing: Learn starts from nothing, as it would a
-    // moment later.
-    auto rig = makeEngine (RATE, 512);
-    auto& suppressor = rig->engine.suppressor;
-    SlotRecords loaded;
-    for (size_t i = 0; i < 4; ++i)
-        loaded.slot[i] = { 1, 3000.0f + 1000.0f * (float) i, 0.0316f };
-    suppressor.restoreSlots (loaded);
-    rig->requestLearn();
-    run (*rig, std::vector<float> (512, 0.0f), 512);
-    EXPECT_FALSE (suppressor.isRestorePending());
-    EXPECT_TRUE (rig->engine.learner.learningActive.load());
-    for (size_t i = 0; i < 4; ++i)
-        EXPECT_NE (suppressor.slots[i].getState(), SlotState::Locked) << i;
+    // moment later. The other way round, the project's slots are what
+    // plays, and Learn does not run.
+    for (const bool learnAfter : { true, false })
+    {
+        SCOPED_TRACE (learnAfter ? "Learn clicked after the load" : "Learn clicked before the load");
+        auto rig = makeEngine (RATE, 512);
+        auto& suppressor = rig->engine.suppressor;
+        SlotRecords loaded;
+        for (size_t i = 0; i < 4; ++i)
+            loaded.slot[i] = { 1, 3000.0f + 1000.0f * (float) i, 0.0316f };
+        if (! learnAfter)
+            rig->requestLearn();
+        rig->engine.restoreSlots (loaded);
+        if (learnAfter)
+            rig->requestLearn();
+        run (*rig, std::vector<float> (512, 0.0f), 512);
+        EXPECT_FALSE (suppressor.isRestorePending());
+        EXPECT_EQ (rig->engine.learner.learningActive.load(), learnAfter);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ (suppressor.slots[i].getState() == SlotState::Locked, ! learnAfter) << i;
+    }
 }
 
 TEST (SlotEdits, ASlotAddedWhereLearnHasJustLockedOneGoesIntoTheNextFreeSlot)
