@@ -38,6 +38,17 @@ juce::Result findPaddedSamples (const juce::File& file, std::optional<PaddedSamp
         const auto length = (juce::uint32) (wav ? in.readInt() : in.readIntBigEndian());
         const auto data = in.getPosition();
 
+        // RF64 keeps its sizes here. JUCE adds them to positions in the file
+        // unchecked, so one near 2^63 overflows in its reader: a size past
+        // the file's own is refused first.
+        if (wav && id (name) == "ds64" && length >= 16)
+        {
+            const auto riffSize = in.readInt64();
+            const auto dataSize = in.readInt64();
+            if (riffSize < 0 || dataSize < 0 || riffSize > file.getSize() || dataSize > file.getSize())
+                return juce::Result::fail (file.getFullPathName() + " has a damaged header (its RF64 sizes run past the file)");
+        }
+
         if (wav && id (name) == "fmt ")
         {
             const int format = (juce::uint16) in.readShort();
