@@ -67,8 +67,6 @@ void Suppressor::takeRestore() noexcept
 
 void Suppressor::update (float depthDb, bool step, bool learning, const CandidateFrame* newFrame) noexcept
 {
-    takeRestore();
-
     if (step)
     {
         if (learning)

@@ -29,12 +29,12 @@ public:
     void startLearning() noexcept;
 
     // ---- the audio thread, once per chunk
-    // Takes a waiting restore, then on a step tracks the frame (when there
-    // is a new one while learning) or drops unconfirmed candidates, and moves
-    // the gains one step toward the depth; notches follow their slots.
-    void update (float depthDb, bool step, bool learning, const CandidateFrame* newFrame) noexcept;
-    // A bypassed chunk takes a waiting restore too.
+    // A waiting restore, taken first in every chunk, bypassed or not.
     void takeRestore() noexcept;
+    // On a step tracks the frame (when there is a new one while learning) or
+    // drops unconfirmed candidates, and moves the gains one step toward the
+    // depth; notches follow their slots.
+    void update (float depthDb, bool step, bool learning, const CandidateFrame* newFrame) noexcept;
     void runPass (juce::AudioBuffer<float>& buffer, SuppressorPass pass) noexcept;
     // After both passes of a chunk: moved notches fade on by its length.
     void finishChunk (int numSamples) noexcept;
