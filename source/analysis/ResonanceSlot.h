@@ -164,7 +164,7 @@ struct SlotEdits
     // left names its slots; stillAdded keeps the added ones added where
     // they went (to be placed again when taken), as the screen shows them
     // while they wait.
-    SlotEdits placed (const bool (&lockedNow)[4], bool stillAdded = false) const noexcept
+    SlotEdits placed (const std::array<bool, 4>& lockedNow, bool stillAdded = false) const noexcept
     {
         SlotEdits out = *this;
         if (! stillAdded)
@@ -190,21 +190,12 @@ struct SlotEdits
 
     // Where the screen shows them while they wait, over these slots: the
     // slots later edits name.
-    SlotEdits placedOver (const SlotRecords& records) const noexcept
-    {
-        bool lockedNow[4];
-        for (size_t i = 0; i < 4; ++i)
-            lockedNow[i] = records.slot[i].locked != 0;
-        return placed (lockedNow, true);
-    }
+    SlotEdits placedOver (const SlotRecords& records) const noexcept { return placed (lockedIn (records), true); }
 
     // What a save writes once they are taken.
     SlotRecords appliedTo (SlotRecords records) const noexcept
     {
-        bool lockedNow[4];
-        for (size_t i = 0; i < 4; ++i)
-            lockedNow[i] = records.slot[i].locked != 0;
-        const auto edits = placed (lockedNow);
+        const auto edits = placed (lockedIn (records));
         for (size_t i = 0; i < 4; ++i)
             if (edits.edits (i))
             {
@@ -215,6 +206,13 @@ struct SlotEdits
     }
 
 private:
+    static std::array<bool, 4> lockedIn (const SlotRecords& records) noexcept
+    {
+        std::array<bool, 4> locked {};
+        for (size_t i = 0; i < 4; ++i)
+            locked[i] = records.slot[i].locked != 0;
+        return locked;
+    }
     void set (size_t index, Edit edit, bool isAdded) noexcept
     {
         const auto bit = 1u << index;

@@ -226,7 +226,7 @@ void Suppressor::takeEdits (bool learnLocked) noexcept
     // Learn Lock keeps the slots as they are, from edits as from Learn.
     if (! learnLocked)
     {
-        bool lockedNow[4];
+        std::array<bool, 4> lockedNow {};
         for (size_t i = 0; i < 4; ++i)
             lockedNow[i] = slots[i].getState() == SlotState::Locked;
         edits = edits.placed (lockedNow);
