@@ -62,13 +62,12 @@ juce::File followLinks (const juce::File& name)
 
 constexpr auto anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
 
-// Write-protected: no write permission for anybody (root included, whom the
-// system would let write anyway), or none for the user running us.
-bool isWriteProtected (const juce::File& file)
+// Write-protected: a regular file with no write permission for anybody
+// (root included, whom the system would let write anyway), or none for the
+// user running us.
+bool isWriteProtected (const juce::File& file, const fs::file_status& status)
 {
-    std::error_code error;
-    const auto status = fs::status (fs::path (file.getFullPathName().toStdString()), error);
-    if (error || ! fs::is_regular_file (status))
+    if (! fs::is_regular_file (status))
         return false;
     return (status.permissions() & anyWrite) == fs::perms::none || ! file.hasWriteAccess();
 }
@@ -95,7 +94,7 @@ juce::Result PendingFile::open()
     const auto status = fs::status (fs::path (written.getFullPathName().toStdString()), error);
     if (! error && fs::exists (status) && ! fs::is_regular_file (status))
         return juce::Result::fail ("cannot write " + target.getFullPathName() + ": it is not a regular file");
-    if (isWriteProtected (written))
+    if (! error && isWriteProtected (written, status))
         return juce::Result::fail ("cannot write " + target.getFullPathName() + ": it is write-protected"
                                    + (written != target ? " (" + written.getFullPathName() + ")" : juce::String()));
 
